@@ -1,0 +1,123 @@
+#include "dmgen.h"
+
+#include "udialog.h"
+#include "upath.h"
+#include "kqdialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+Tdmgeneral *dmgeneral = nullptr;
+QString Tdmgeneral::NombreDriver = QStringLiteral("QSQLITE");
+
+Tdmgeneral::Tdmgeneral(QObject *parent) : QObject(parent), tbtest(new TTable(QStringLiteral("FMINM"), this))
+{
+    dmgeneral = this;
+    DataModuleCreate();
+}
+
+Tdmgeneral::~Tdmgeneral()
+{
+    tbtest->Close();
+    if (dmgeneral == this)
+        dmgeneral = nullptr;
+    const QString name = GetDatabaseName();
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+void Tdmgeneral::DataModuleCreate()
+{
+    ConectarBD();
+}
+
+QString Tdmgeneral::FicheroBaseDatos(const QString &carpeta)
+{
+    return QDir(carpeta).filePath(QStringLiteral("beta.sqlite"));
+}
+
+bool Tdmgeneral::PathCambiado() const
+{
+    return PathDatabases() != m_ruta;
+}
+
+void Tdmgeneral::ConectarBD()
+{
+    if (!PathCambiado())
+        return;
+    m_ruta = PathDatabases();
+    try {
+        if (!QSqlDatabase::isDriverAvailable(NombreDriver))
+            throw EDatabaseError(QStringLiteral("No se puede cargar el motor de bases de datos (error $2108)"));
+        tbtest->Close();
+        const QString name = GetDatabaseName();
+        if (QSqlDatabase::contains(name)) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+        // mode=rw: a wrong folder fails instead of creating an empty database.
+        const QString file = FicheroBaseDatos(m_ruta);
+        if (!QFileInfo(m_ruta).isDir())
+            throw EDatabaseError(QStringLiteral("No existe la carpeta de las bases de datos %1").arg(m_ruta));
+        if (!QFileInfo(file).isFile())
+            throw EDatabaseError(QStringLiteral("No existe la base de datos %1").arg(file));
+        QSqlDatabase db = QSqlDatabase::addDatabase(NombreDriver, name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                           + QStringLiteral("?mode=rw"));
+        if (!db.open())
+            throw EDatabaseError(db.lastError().text());
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
+            throw EDatabaseError(QStringLiteral("%1 no es una base de datos válida: %2").arg(file, probe.lastError().text()));
+        probe.exec(QStringLiteral("pragma foreign_keys=off"));
+        m_fallo = false;
+        m_error.clear();
+    } catch (const std::exception &e) {
+        m_error = QString::fromStdString(e.what());
+        if (m_error.contains(QLatin1String("error $2108")))
+            InstalarMotorBD();
+        m_fallo = true;
+    }
+}
+
+bool Tdmgeneral::ProbarBD()
+{
+    try {
+        tbtest->Close();
+        tbtest->Open();
+        return true;
+    } catch (const std::exception &e) {
+        ShowMessage(QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
+bool Tdmgeneral::BorrarRegistro(const QString &tabla, const QString &condicion, const QVariantList &valores)
+{
+    if (MensajeDlg(QStringLiteral("¿Desea borrar este registro?"), 0, {mbYes, mbNo}, 10) != mbYes)
+        return false;
+    try {
+        static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        if (!ident.match(tabla).hasMatch())
+            throw EDatabaseError(QStringLiteral("Nombre de tabla no válido: %1").arg(tabla));
+        ExecSQL(QStringLiteral("delete from %1 where %2").arg(tabla, condicion), valores, GetDatabaseName());
+        return true;
+    } catch (const std::exception &e) {
+        ShowMessage(QStringLiteral("No se ha podido borrar el registro:\r%1").arg(QString::fromStdString(e.what())));
+        return false;
+    }
+}
+
+void Tdmgeneral::Reabrir(TDataSet *dataset)
+{
+    dataset->Close();
+    dataset->Open();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The one database connection "beta" of a program.
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include "kqdataset.h"
+
+class Tdmgeneral : public QObject {
+    Q_OBJECT
+public:
+    explicit Tdmgeneral(QObject *parent = nullptr);   // connects
+    ~Tdmgeneral() override;
+
+    QString GetDatabaseName() const { return QStringLiteral("beta"); }
+    bool PathCambiado() const;
+    void ConectarBD();
+    bool ProbarBD();
+    // Asks, then deletes the rows of `tabla` matching `condicion`, whose
+    // "?" placeholders take `valores`. Both texts come from the program.
+    bool BorrarRegistro(const QString &tabla, const QString &condicion, const QVariantList &valores);
+    void Reabrir(TDataSet *dataset);
+
+    bool FalloConexion() const { return m_fallo; }
+    QString UltimoError() const { return m_error; }
+    QString RutaActual() const { return m_ruta; }
+
+    TTable *tbtest;
+
+    // Name of the Qt SQL driver; tests point it at a missing one.
+    static QString NombreDriver;
+    static QString FicheroBaseDatos(const QString &carpeta);
+
+private:
+    void DataModuleCreate();
+    QString m_ruta;
+    bool m_fallo = false;
+    QString m_error;
+};
+
+extern Tdmgeneral *dmgeneral;

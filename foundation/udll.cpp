@@ -1,0 +1,188 @@
+#include "udll.h"
+
+#include "upath.h"
+#include "ukqver.h"
+#include "kqdialogs.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace {
+constexpr int kIteraciones = 100000;
+
+QByteArray derivar(const QString &clave, const QByteArray &sal, int iteraciones)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, clave.toUtf8(), sal, iteraciones, 32);
+}
+
+bool esFicheroBase(const QString &nombre)
+{
+    return nombre == QLatin1String("beta.sqlite") || nombre == QLatin1String("beta.sqlite-wal")
+        || nombre == QLatin1String("beta.sqlite-shm") || nombre == QLatin1String("beta.sqlite-journal");
+}
+
+bool copiarArbol(const QString &origen, const QString &destino, bool saltarBase, QString *error)
+{
+    const QDir src(origen);
+    if (!src.exists()) {
+        *error = QStringLiteral("No existe la carpeta %1").arg(origen);
+        return false;
+    }
+    if (!QDir().mkpath(destino)) {
+        *error = QStringLiteral("No se puede crear la carpeta %1").arg(destino);
+        return false;
+    }
+    QDirIterator it(origen, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    const QString destAbs = QDir(destino).absolutePath();
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo fi = it.fileInfo();
+        // Never copy the backup into itself when it lies inside the source.
+        if (fi.absoluteFilePath() == destAbs || fi.absoluteFilePath().startsWith(destAbs + u'/'))
+            continue;
+        const QString rel = src.relativeFilePath(path);
+        const QString target = QDir(destino).filePath(rel);
+        if (fi.isDir()) {
+            if (!QDir().mkpath(target)) {
+                *error = QStringLiteral("No se puede crear la carpeta %1").arg(target);
+                return false;
+            }
+            continue;
+        }
+        if (saltarBase && !rel.contains(u'/') && esFicheroBase(fi.fileName()))
+            continue;
+        QFile::remove(target);
+        if (!QFile::copy(path, target)) {
+            *error = QStringLiteral("No se puede copiar %1").arg(path);
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+QString CodificarClave(const QString &clave)
+{
+    QByteArray sal(16, '\0');
+    for (char &c : sal)
+        c = char(QRandomGenerator::system()->bounded(256));
+    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+        .arg(kIteraciones)
+        .arg(QString::fromLatin1(sal.toBase64()), QString::fromLatin1(derivar(clave, sal, kIteraciones).toBase64()));
+}
+
+bool ComprobarClave(const QString &clave, const QString &codificada)
+{
+    const QStringList p = codificada.split(u'$');
+    if (p.size() != 4 || p[0] != QLatin1String("pbkdf2-sha256"))
+        return false;
+    bool ok = false;
+    const int it = p[1].toInt(&ok);
+    if (!ok || it < 1 || it > 10000000)
+        return false;
+    const QByteArray sal = QByteArray::fromBase64(p[2].toLatin1());
+    const QByteArray esperado = QByteArray::fromBase64(p[3].toLatin1());
+    const QByteArray calculado = derivar(clave, sal, it);
+    if (esperado.size() != calculado.size() || esperado.isEmpty())
+        return false;
+    // Constant-time compare.
+    unsigned char diff = 0;
+    for (int i = 0; i < esperado.size(); ++i)
+        diff |= static_cast<unsigned char>(esperado[i] ^ calculado[i]);
+    return diff == 0;
+}
+
+bool CopiarDirectorio(const QString &origen, const QString &destino)
+{
+    QString error;
+    if (!copiarArbol(origen, destino, false, &error)) {
+        ShowMessage(error);
+        return false;
+    }
+    return true;
+}
+
+QString CopiaSeguridad(const QString &origen, const QString &destino, QString *error)
+{
+    // A new folder every time: a failed copy never replaces a good one.
+    const QString base = QDir(destino).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString carpeta = base;
+    for (int n = 2; QFileInfo::exists(carpeta); ++n)
+        carpeta = base + QStringLiteral("-%1").arg(n);
+    const QString temporal = carpeta + QStringLiteral(".parcial");
+    QDir(temporal).removeRecursively();
+
+    bool ok = copiarArbol(origen, temporal, true, error);
+    const QString fichero = QDir(origen).filePath(QStringLiteral("beta.sqlite"));
+    if (ok && QFileInfo::exists(fichero)) {
+        const QString conexion = QStringLiteral("copia-%1").arg(QRandomGenerator::global()->generate());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
+            db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(fichero).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                               + QStringLiteral("?mode=ro"));
+            if (!db.open()) {
+                ok = false;
+                *error = db.lastError().text();
+            } else {
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("vacuum into ?"));
+                q.addBindValue(QDir(temporal).filePath(QStringLiteral("beta.sqlite")));
+                if (!q.exec()) {
+                    ok = false;
+                    *error = q.lastError().text();
+                }
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(conexion);
+    }
+    if (ok && !QDir().rename(temporal, carpeta)) {
+        ok = false;
+        *error = QStringLiteral("No se puede crear la carpeta %1").arg(carpeta);
+    }
+    if (!ok) {
+        QDir(temporal).removeRecursively();
+        return {};
+    }
+    return carpeta;
+}
+
+void CopiaAutomatica(const QString &origen, const QString &destino)
+{
+    const QString sec = QStringLiteral("Preferencias");
+    bool ok = false;
+    int n = LeerIni(sec, QStringLiteral("AutoBackupNumero")).trimmed().toInt(&ok);
+    if (!ok || n < 1) {   // a word, 0 or a negative period: the default
+        n = 20;
+        EscribirIni(sec, QStringLiteral("AutoBackupNumero"), QStringLiteral("20"));
+    }
+    int c = LeerIni(sec, QStringLiteral("BackupDesde")).trimmed().toInt(&ok);
+    c = ok ? c + 1 : 1;
+    if (LeerIniSiNo(sec, QStringLiteral("AutoBackup")) && c % n == 0) {
+        QString error;
+        if (!CopiaSeguridad(origen, destino, &error).isEmpty())
+            ShowMessage(QStringLiteral("Copia de seguridad realizada...."));
+        else
+            ShowMessage(QStringLiteral("No se ha podido realizar la copia de seguridad:\r") + error);
+    }
+    if (LeerIniSiNo(sec, QStringLiteral("AutoBackup")))
+        EscribirIni(sec, QStringLiteral("BackupDesde"), QString::number(c));
+}
+
+bool AcercaDe()
+{
+    ShowMessage(QStringLiteral("Casmira. Gestion de inmuebles\rVersión ") + VersionAplicacion());
+    return true;
+}

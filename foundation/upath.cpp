@@ -1,0 +1,102 @@
+#include "upath.h"
+
+#include "kqini.h"
+#include "kqdialogs.h"
+#include "kqlauncher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+QString &override_()
+{
+    static QString s;
+    return s;
+}
+
+QString join(const QString &base, const QString &name)
+{
+    return QDir(base).filePath(name);
+}
+}
+
+QString DirectorioPrograma()
+{
+    if (!override_().isEmpty())
+        return override_();
+    return QCoreApplication::applicationDirPath();
+}
+
+void EstablecerDirectorioPrograma(const QString &folder)
+{
+    QString f = folder;
+    while (f.size() > 1 && f.endsWith(u'/'))
+        f.chop(1);
+    override_() = f;
+}
+
+QString FicheroIni() { return join(DirectorioPrograma(), QStringLiteral("main.ini")); }
+
+QString PathDatabases()
+{
+    const QString p = LeerIni(QStringLiteral("Databases"), QStringLiteral("Path"));
+    return p.isEmpty() ? join(DirectorioPrograma(), QStringLiteral("Databases")) : p;
+}
+
+QString PathBackup()
+{
+    const QString p = LeerIni(QStringLiteral("Databases"), QStringLiteral("PathBackup"));
+    return p.isEmpty() ? join(DirectorioPrograma(), QStringLiteral("Backup")) : p;
+}
+
+QString PathImagenes() { return join(PathDatabases(), QStringLiteral("images")); }
+
+QString PathImagenesF()
+{
+    const QString p = join(PathDatabases(), QStringLiteral("imagesf"));
+    if (!QFileInfo(p).isDir() && !QDir().mkdir(p))
+        throw EInOutError(QStringLiteral("No se puede crear la carpeta %1").arg(p));
+    return p;
+}
+
+QString DirectorioAyuda() { return join(DirectorioPrograma(), QStringLiteral("Ayuda")); }
+
+QString FicheroExportacion()
+{
+    const QString p = LeerIni(QStringLiteral("Preferencias"), QStringLiteral("FileExport"));
+    return p.isEmpty() ? join(DirectorioPrograma(), QStringLiteral("export/edi_vz.xml")) : p;
+}
+
+QString SitioWeb() { return QStringLiteral("www.casmira.es"); }
+QString PortalWeb() { return QStringLiteral("www.casmira.net"); }
+
+QString PaginaDescargas() { return QStringLiteral("http://") + SitioWeb() + QStringLiteral("/download"); }
+
+QString LeerIni(const QString &seccion, const QString &clave)
+{
+    return KqIniFile(FicheroIni()).readString(seccion, clave);
+}
+
+void EscribirIni(const QString &seccion, const QString &clave, const QString &valor)
+{
+    KqIniFile(FicheroIni()).writeString(seccion, clave, valor);
+}
+
+bool LeerIniSiNo(const QString &seccion, const QString &clave)
+{
+    return LeerIni(seccion, clave) == QLatin1String("S");
+}
+
+QString ProgramaSuite(const QString &nombre) { return join(DirectorioPrograma(), nombre); }
+
+void InstalarMotorBD()
+{
+    ShowMessage(QStringLiteral("Es necesario el instalar el motor de bases de datos"));
+    LanzarPrograma(ProgramaSuite(QStringLiteral("vzdownload")));
+}
+
+void DescargarMunicipios()
+{
+    LanzarPrograma(ProgramaSuite(QStringLiteral("Terrolan")));
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Where the suite's files are, and the one-key access to "main.ini".
+#include <QString>
+#include <stdexcept>
+
+class EInOutError : public std::runtime_error {
+public:
+    explicit EInOutError(const QString &msg) : std::runtime_error(msg.toStdString()) {}
+};
+
+QString DirectorioPrograma();
+// Points the program folder elsewhere; used by tests only. Empty restores it.
+void EstablecerDirectorioPrograma(const QString &folder);
+
+QString FicheroIni();
+QString PathDatabases();
+QString PathBackup();
+QString PathImagenes();
+QString PathImagenesF();      // created when missing; raises EInOutError when it cannot be
+QString DirectorioAyuda();
+QString FicheroExportacion();
+QString PaginaDescargas();
+QString SitioWeb();           // host of the product's web site
+QString PortalWeb();          // address of the product's web portal
+
+QString LeerIni(const QString &seccion, const QString &clave);
+void EscribirIni(const QString &seccion, const QString &clave, const QString &valor);
+// Yes/no settings: only "S" counts as yes.
+bool LeerIniSiNo(const QString &seccion, const QString &clave);
+
+// Path of one of the suite's programs in the program folder ("Migrasta" ...).
+QString ProgramaSuite(const QString &nombre);
+
+void InstalarMotorBD();
+void DescargarMunicipios();

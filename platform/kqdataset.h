@@ -1,0 +1,223 @@
+#pragma once
+// A thin dataset layer over QtSql: table and query objects with a current
+// row, fields by name, and edit/append/post/cancel/delete. Post writes only
+// the columns that changed, so columns a form does not show survive.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QSqlDatabase>
+#include <stdexcept>
+#include <vector>
+#include <memory>
+
+class EDatabaseError : public std::runtime_error {
+public:
+    explicit EDatabaseError(const QString &msg) : std::runtime_error(msg.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+enum class TFieldType { ftUnknown, ftInteger, ftFloat, ftString, ftMemo, ftDateTime };
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+class TDataSet;
+
+class TField {
+public:
+    TField(TDataSet *owner, QString name, TFieldType type, int size);
+
+    const QString &FieldName() const { return m_name; }
+    TFieldType DataType() const { return m_type; }
+    int Size() const { return m_size; }
+    int Index() const { return m_index; }
+    bool IsNull() const;           // NULL and '' alike
+    bool Changed() const { return m_changed; }
+
+    QVariant Value() const { return m_value; }
+    QString AsString() const;
+    int AsInteger() const;         // NULL or unreadable text gives 0
+    double AsFloat() const;
+    QDateTime AsDateTime() const;  // NULL gives an invalid date-time
+
+    // Setters need the dataset in edit or insert state; a value that the
+    // field cannot take raises EDatabaseError naming the field.
+    void SetValue(const QVariant &v);
+    void SetAsString(const QString &s);
+    void SetAsInteger(int v);
+    void SetAsFloat(double v);
+    void SetAsDateTime(const QDateTime &v);
+    void Clear();
+
+    QString DisplayLabel;
+    int Tag = 0;
+
+    static QString formatDateTime(const QDateTime &dt);
+    static QDateTime parseDateTime(const QString &text);
+
+private:
+    friend class TDataSet;
+    void assign(const QVariant &v);
+    TDataSet *m_owner;
+    QString m_name;
+    TFieldType m_type;
+    int m_size;
+    int m_index = 0;
+    QVariant m_value;
+    bool m_changed = false;
+};
+
+class TDataSet : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSet(QObject *parent = nullptr);
+    ~TDataSet() override;
+
+    QString DatabaseName = QStringLiteral("beta");   // connection name
+
+    void Open();
+    void Close();
+    bool Active() const { return m_state != TDataSetState::dsInactive; }
+    TDataSetState State() const { return m_state; }
+
+    int FieldCount() const { return int(m_fields.size()); }
+    TField *Fields(int i) const { return m_fields.at(size_t(i)).get(); }
+    TField *FindField(const QString &name) const;    // case-insensitive, null when absent
+    TField *FieldByName(const QString &name) const;  // raises when absent
+    QStringList FieldNames() const;
+
+    virtual void First() = 0;
+    virtual void Last() = 0;
+    virtual void Next() = 0;
+    virtual void Prior() = 0;
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    bool IsEmpty() const { return m_empty; }
+    virtual int RecordCount() = 0;
+
+    virtual void Edit();
+    virtual void Append();
+    void Insert() { Append(); }
+    virtual void Post();
+    virtual void Cancel();
+    virtual void Delete();
+    // Posts pending edits, as any move does.
+    void CheckBrowseMode();
+
+    QSqlDatabase database() const;
+
+protected:
+    friend class TField;
+    virtual void doOpen() = 0;
+    virtual void doClose() {}
+    virtual void doPost() { throw EDatabaseError(QStringLiteral("El conjunto de datos es de solo lectura")); }
+    virtual void doDelete() { throw EDatabaseError(QStringLiteral("El conjunto de datos es de solo lectura")); }
+    virtual bool canModify() const { return false; }
+
+    void setFields(std::vector<std::unique_ptr<TField>> fields);
+    void loadRow(const QVariantList &values);     // fields := values, unchanged
+    void clearRow();
+    void checkActive() const;
+    QVariantList rowValues() const;
+
+    std::vector<std::unique_ptr<TField>> m_fields;
+    TDataSetState m_state = TDataSetState::dsInactive;
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_empty = true;
+    QVariantList m_savedRow;
+};
+
+// A table in key order; moves are keyed SQL statements, so large tables are
+// never read whole.
+class TTable : public TDataSet {
+    Q_OBJECT
+public:
+    explicit TTable(QObject *parent = nullptr);
+    TTable(const QString &tableName, QObject *parent = nullptr);
+
+    QString TableName;
+    QString IndexFieldNames;   // "pais;RefProvincia"; empty: the primary key
+
+    void First() override;
+    void Last() override;
+    void Next() override;
+    void Prior() override;
+    int RecordCount() override;
+
+    // Exact match on the first key fields; the cursor stays put on a miss.
+    bool FindKey(const QVariantList &values);
+    // Match on any fields of the table ("a;b"); options: case-insensitive.
+    bool Locate(const QString &fieldNames, const QVariantList &values, bool caseInsensitive = false);
+
+    QStringList KeyFields() const { return m_keys; }
+    qint64 RowId() const { return m_rowid; }
+
+    static bool tableExists(const QSqlDatabase &db, const QString &table);
+
+protected:
+    void doOpen() override;
+    void doPost() override;
+    void doDelete() override;
+    bool canModify() const override { return true; }
+
+private:
+    bool fetchOne(const QString &where, const QVariantList &binds, bool descending);
+    bool fetchByRowId(qint64 rowid);
+    QString selectList() const;
+    QString orderBy(bool descending) const;
+    QString keyTuple() const;
+    QVariantList currentKeyTuple() const;
+    QString m_realName;
+    QStringList m_keys;
+    qint64 m_rowid = -1;
+};
+
+// A statement with bound :params. Open reads every row into memory.
+class TQuery : public TDataSet {
+    Q_OBJECT
+public:
+    explicit TQuery(QObject *parent = nullptr);
+
+    QString SQL;
+    void setParam(const QString &name, const QVariant &value);   // name without ':'
+    void clearParams() { m_params.clear(); }
+
+    // Runs a statement that returns no rows; gives the number of rows affected.
+    int ExecSQL();
+
+    void First() override;
+    void Last() override;
+    void Next() override;
+    void Prior() override;
+    int RecordCount() override { return int(m_rows.size()); }
+    int RecNo() const { return m_pos; }
+
+protected:
+    void doOpen() override;
+    void doClose() override;
+
+private:
+    void goTo(int pos);
+    QMap<QString, QVariant> m_params;
+    std::vector<QVariantList> m_rows;
+    int m_pos = -1;
+};
+
+// One transaction on a connection; rolls back unless committed.
+class TTransaction {
+public:
+    explicit TTransaction(const QString &connection = QStringLiteral("beta"));
+    ~TTransaction();
+    void commit();
+private:
+    QSqlDatabase m_db;
+    bool m_done = false;
+};
+
+// Runs one statement with bound values; raises EDatabaseError on failure.
+int ExecSQL(const QString &sql, const QVariantList &binds = {}, const QString &connection = QStringLiteral("beta"));
+// First column of the first row, or an invalid QVariant.
+QVariant SelectValue(const QString &sql, const QVariantList &binds = {}, const QString &connection = QStringLiteral("beta"));

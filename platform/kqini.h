@@ -1,0 +1,41 @@
+#pragma once
+// Windows-style INI file shared by every program of the suite.
+// Sections and keys match without regard to case; spellings, order and
+// comments survive a write. Every write re-reads the file under a lock and
+// replaces it atomically, so two programs writing different keys lose nothing.
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+#include <functional>
+
+class IniError : public std::runtime_error {
+public:
+    explicit IniError(const QString &msg) : std::runtime_error(msg.toStdString()) {}
+};
+
+class KqIniFile {
+public:
+    explicit KqIniFile(QString fileName);
+
+    const QString &fileName() const { return m_file; }
+
+    // Missing file, section or key gives the default.
+    QString readString(const QString &section, const QString &key, const QString &def = QString()) const;
+    bool valueExists(const QString &section, const QString &key) const;
+    bool sectionExists(const QString &section) const;
+    QStringList sectionKeys(const QString &section) const;   // in file order, original spelling
+    QStringList sections() const;
+
+    // Throw IniError when the file cannot be written.
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void deleteKey(const QString &section, const QString &key);
+    void eraseSection(const QString &section);
+
+    // Decodes file bytes: UTF-8 when valid, else Windows-1252.
+    static QString decode(const QByteArray &bytes);
+
+private:
+    QStringList readLines() const;
+    void modify(const std::function<bool(QStringList &)> &change);
+    QString m_file;
+};

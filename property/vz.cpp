@@ -1,0 +1,119 @@
+#include "vz.h"
+
+#include "kqdialogs.h"
+#include "kqlauncher.h"
+#include "udialog.h"
+#include "udll.h"
+#include "uexe.h"
+#include "upath.h"
+#include "useg.h"
+#include "uvernet.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QStyleFactory>
+
+QString FechaCorta(const QDate &d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+namespace {
+const QString kPref = QStringLiteral("Preferencias");
+
+bool esHoy(const QString &texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return false;
+    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        d = QDate::fromString(t.left(10), Qt::ISODate);
+    return d == QDate::currentDate();
+}
+
+ResultadoArranque secuencia(SesionVz &s)
+{
+    // Splash.
+    if (LeerIniSiNo(kPref, QStringLiteral("PantallaInicial"))) {
+        s.presentacion = std::make_unique<TfrPresentacion>();
+        s.presentacion->show();
+    }
+
+    // Data version: older tables are upgraded by Migrasta, which starts vz again.
+    if (LeerIni(kPref, QStringLiteral("Update")) != QLatin1String("30.35")) {
+        ShowMessage(QStringLiteral("Se van a realizar cambios en la base de datos (ver.30.35)"));
+        LanzarPrograma(ProgramaSuite(QStringLiteral("Migrasta")));
+        return ResultadoArranque::Migracion;
+    }
+
+    QApplication::setApplicationName(QStringLiteral("Casmira. Gestion de inmuebles"));
+
+    // Version check, at most once a day.
+    if (LeerIniSiNo(kPref, QStringLiteral("AutoCheckWeb")) && !esHoy(LeerIni(kPref, QStringLiteral("LastCheckWeb")))) {
+        ComprobarVersion(false);
+        EscribirIni(kPref, QStringLiteral("LastCheckWeb"), FechaCorta(QDate::currentDate()));
+    }
+
+    s.dmgeneral = std::make_unique<Tdmgeneral>();
+    if (s.dmgeneral->FalloConexion()) {
+        // A missing engine has been reported already; any other cause is said here.
+        if (!s.dmgeneral->UltimoError().contains(QLatin1String("error $2108")))
+            ShowMessage(QStringLiteral("No se ha podido abrir la base de datos.\r") + s.dmgeneral->UltimoError());
+        return ResultadoArranque::SinConexion;
+    }
+
+    s.dmprovincias = std::make_unique<Tdmprovincias>();
+
+    const QString tema = LeerIni(kPref, QStringLiteral("ThemeSel"));
+    if (!tema.isEmpty() && QStyleFactory::keys().contains(tema, Qt::CaseInsensitive))
+        QApplication::setStyle(QStyleFactory::create(tema));
+
+    if (!ComprobarClaveAcceso())
+        return ResultadoArranque::Bloqueado;
+
+    // Two chances to correct the databases folder.
+    for (int i = 0; i < 2; ++i) {
+        if (s.dmgeneral->ProbarBD())
+            break;
+        MostrarConfiguracion();
+        s.dmgeneral->ConectarBD();
+    }
+
+    CopiaAutomatica(PathDatabases(), PathBackup());
+
+    if (s.dmgeneral->ProbarBD()) {
+        if (s.dmprovincias->tbPueblo->FieldByName(QStringLiteral("idPueblo"))->AsString().isEmpty()) {
+            if (MensajeDlg(QStringLiteral("No tiene municipios cargardos, ¿desea cargarlos ahora?"), 2, {mbYes, mbNo}, 0) == mbYes) {
+                DescargarMunicipios();
+                return ResultadoArranque::Municipios;
+            }
+        }
+        s.frmain = std::make_unique<Tfrmain>();
+        s.frmain->show();
+        s.presentacion.reset();
+        return ResultadoArranque::Principal;
+    }
+
+    s.presentacion.reset();
+    MensajeDlg(QStringLiteral("¡Error grave!. \rLa aplicacion no ha podido iniciarse.\r Probablemente el directorio de las bases de datos no existe"),
+               2, {mbOK}, 10);
+    return ResultadoArranque::ErrorGrave;
+}
+} // namespace
+
+ResultadoArranque ArrancarVz(SesionVz &sesion)
+{
+    try {
+        sesion.resultado = secuencia(sesion);
+    } catch (const std::exception &e) {
+        ShowMessage(QString::fromStdString(e.what()));
+        sesion.resultado = ResultadoArranque::Excepcion;
+    } catch (...) {
+        ShowMessage(QStringLiteral("Error desconocido al iniciar la aplicación"));
+        sesion.resultado = ResultadoArranque::Excepcion;
+    }
+    if (sesion.resultado != ResultadoArranque::Principal)
+        sesion.presentacion.reset();
+    return sesion.resultado;
+}

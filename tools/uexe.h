@@ -1,0 +1,3 @@
+#pragma once
+// Shows the preferences modally.
+void MostrarConfiguracion();
