@@ -1,0 +1,350 @@
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "dmgen.h"
+#include "dmprv.h"
+#include "testutil.h"
+#include "udll.h"
+
+namespace {
+int count(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database("beta"));
+    q.exec(sql);
+    return q.next() ? q.value(0).toInt() : -1;
+}
+}
+
+class TstDatos : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void conectarReconnectRules();
+    void conectarFailures_data();
+    void conectarFailures();
+    void engineMissingStartsInstaller();
+    void probarShowsError();
+    void borrarRegistro();
+    void nombres();
+    void missingReferenceTableAsks();
+    void copiaAutomatica_data();
+    void copiaAutomatica();
+    void backupIsConsistentAndNew();
+    void schemaHasEveryColumn();
+};
+
+void TstDatos::conectarReconnectRules()
+{
+    testutil::ProgramFolder pf;
+    Tdmgeneral dm;
+    QVERIFY(!dm.FalloConexion());
+    QCOMPARE(dm.RutaActual(), pf.databases());
+    QVERIFY(!dm.PathCambiado());
+    QVERIFY(dm.ProbarBD());
+
+    // Same setting: nothing happens, the open table stays open.
+    dm.ConectarBD();
+    QVERIFY(dm.tbtest->Active());
+
+    // Changed to a folder that does not exist: fails, creates nothing, not retried.
+    const QString wrong = pf.path() + "/otra";
+    pf.set("Databases", "Path", wrong);
+    QVERIFY(dm.PathCambiado());
+    dm.ConectarBD();
+    QVERIFY(dm.FalloConexion());
+    QVERIFY(!QDir(wrong).exists());
+    QVERIFY(!dm.PathCambiado());
+    dm.ConectarBD();
+    QVERIFY(dm.FalloConexion());
+
+    // Back to a good folder: connects again after the failure.
+    pf.set("Databases", "Path", pf.databases());
+    dm.ConectarBD();
+    QVERIFY(!dm.FalloConexion());
+    QVERIFY(dm.ProbarBD());
+    QVERIFY(pf.dialogs->shown.isEmpty());
+}
+
+void TstDatos::conectarFailures_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("no databases folder") << "nofolder";
+    QTest::newRow("no database file") << "nofile";
+    QTest::newRow("not a database") << "garbage";
+}
+
+void TstDatos::conectarFailures()
+{
+    QFETCH(QString, setup);
+    testutil::ProgramFolder pf(false);
+    if (setup != "nofolder")
+        QDir().mkpath(pf.databases());
+    if (setup == "garbage") {
+        QFile f(pf.database());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    Tdmgeneral dm;
+    QVERIFY(dm.FalloConexion());
+    QVERIFY(!dm.UltimoError().isEmpty());
+    QVERIFY(pf.launcher->started.isEmpty());
+    QVERIFY(pf.dialogs->shown.isEmpty());
+    if (setup != "garbage")
+        QVERIFY(!QFile::exists(pf.database()));
+}
+
+void TstDatos::engineMissingStartsInstaller()
+{
+    testutil::ProgramFolder pf;
+    Tdmgeneral::NombreDriver = "QNOSUCHDRIVER";
+    Tdmgeneral dm;
+    Tdmgeneral::NombreDriver = "QSQLITE";
+    QVERIFY(dm.FalloConexion());
+    QCOMPARE(pf.dialogs->texts(), QStringList({"Es necesario el instalar el motor de bases de datos"}));
+    QCOMPARE(pf.launcher->started.size(), 1);
+    QCOMPARE(pf.launcher->started[0].program, pf.path() + "/vzdownload");
+}
+
+void TstDatos::probarShowsError()
+{
+    testutil::ProgramFolder pf;
+    {
+        Tdmgeneral dm;
+        QSqlQuery(QSqlDatabase::database("beta")).exec("drop table fminm");
+        QVERIFY(!dm.ProbarBD());
+    }
+    QCOMPARE(pf.dialogs->shown.size(), 1);
+    QVERIFY(pf.dialogs->shown[0].text.contains("FMINM"));
+}
+
+void TstDatos::borrarRegistro()
+{
+    testutil::ProgramFolder pf;
+    Tdmgeneral dm;
+    ExecSQL("insert into fminm (COD, DIR) values (1,'a'),(2,'b'),(3,'c')");
+
+    pf.dialogs->answers = {mbNo};
+    QVERIFY(!dm.BorrarRegistro("fminm", "COD=?", {2}));
+    QCOMPARE(count("select count(*) from fminm"), 3);
+    QCOMPARE(pf.dialogs->shown[0].text, QString::fromUtf8("¿Desea borrar este registro?"));
+    QCOMPARE(pf.dialogs->shown[0].type, 0);
+    QCOMPARE(pf.dialogs->shown[0].buttons, QList<int>({mbYes, mbNo}));
+
+    pf.dialogs->answers = {mbYes};
+    QVERIFY(dm.BorrarRegistro("fminm", "COD=?", {2}));
+    QCOMPARE(count("select count(*) from fminm"), 2);
+
+    // A value is bound, never pasted into the statement.
+    pf.dialogs->answers = {mbYes};
+    QVERIFY(dm.BorrarRegistro("fminm", "DIR=?", {"x' or '1'='1"}));
+    QCOMPARE(count("select count(*) from fminm"), 2);
+
+    // A failing statement is reported, not swallowed.
+    pf.dialogs->shown.clear();
+    pf.dialogs->answers = {mbYes};
+    QVERIFY(!dm.BorrarRegistro("nosuchtable", "COD=?", {1}));
+    QCOMPARE(pf.dialogs->shown.size(), 2);
+    QVERIFY(pf.dialogs->shown[1].text.startsWith("No se ha podido borrar el registro"));
+    pf.dialogs->answers = {mbYes};
+    QVERIFY(!dm.BorrarRegistro("fminm; drop table fminm", "1=1", {}));
+    QCOMPARE(count("select count(*) from fminm"), 2);
+}
+
+void TstDatos::nombres()
+{
+    testutil::ProgramFolder pf;
+    Tdmgeneral dm;
+    ExecSQL("insert into pueblos values ('FR',39,7,'Paris')");
+    Tdmprovincias prv;
+    QCOMPARE(prv.CodigoPais(), QString("ES"));
+    QCOMPARE(prv.NombreProvincia(39), QString("Cantabria"));
+    QCOMPARE(prv.NombreProvincia(99), QString());
+    QCOMPARE(prv.NombrePueblo(39, 54611), QString("Santander"));
+    QCOMPARE(prv.NombrePueblo(1, 1), QString::fromUtf8("Alegría-Dulantzi"));
+    QCOMPARE(prv.NombrePueblo(39, 1), QString("Alfoz de Lloredo"));
+    QCOMPARE(prv.NombrePueblo(39, 7), QString());   // another country's town
+    QVERIFY(pf.dialogs->shown.isEmpty());
+
+    ExecSQL("delete from FMPAIS");
+    Tdmprovincias vacio;
+    QCOMPARE(vacio.CodigoPais(), QString());
+    QCOMPARE(vacio.NombreProvincia(39), QString());
+    QCOMPARE(vacio.NombrePueblo(39, 54611), QString());
+}
+
+void TstDatos::missingReferenceTableAsks()
+{
+    testutil::ProgramFolder pf;
+    Tdmgeneral dm;
+    ExecSQL("drop table provincias");
+    pf.dialogs->answers = {mbNo};
+    Tdmprovincias prv;
+    QCOMPARE(pf.dialogs->shown.size(), 1);
+    const auto &s = pf.dialogs->shown[0];
+    QVERIFY(s.text.startsWith("Se ha producido un error al abrir las bases de datos de provincias\r"));
+    QVERIFY(s.text.contains(PaginaDescargas()));
+    QVERIFY(s.text.contains("provincias"));
+    QCOMPARE(s.type, 2);
+    QVERIFY(prv.tbPueblo->Active());
+    QVERIFY(!prv.tbProvincia->Active());
+    QVERIFY(!prv.tbpaises->Active());   // later tables stay closed
+    QCOMPARE(prv.NombreProvincia(39), QString());
+    QVERIFY(pf.launcher->started.isEmpty());
+}
+
+void TstDatos::copiaAutomatica_data()
+{
+    QTest::addColumn<QString>("auto_");
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<QString>("desde");
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<QString>("desdeAfter");
+    QTest::addColumn<QString>("numeroAfter");
+    QTest::newRow("off: counter kept") << "N" << "1" << "5" << false << "5" << "1";
+    QTest::newRow("every start") << "S" << "1" << "5" << true << "6" << "1";
+    QTest::newRow("not yet due") << "S" << "20" << "17" << false << "18" << "20";
+    QTest::newRow("twentieth") << "S" << "20" << "19" << true << "20" << "20";
+    QTest::newRow("word period") << "S" << "cada" << "39" << true << "40" << "20";
+    QTest::newRow("zero period") << "S" << "0" << "3" << false << "4" << "20";
+    QTest::newRow("negative period") << "S" << "-3" << "19" << true << "20" << "20";
+    QTest::newRow("counter a word") << "S" << "1" << "muchas" << true << "1" << "1";
+    QTest::newRow("nothing set") << "" << "" << "" << false << "" << "20";
+}
+
+void TstDatos::copiaAutomatica()
+{
+    QFETCH(QString, auto_);
+    QFETCH(QString, numero);
+    QFETCH(QString, desde);
+    QFETCH(bool, backup);
+    testutil::ProgramFolder pf;
+    pf.set("Preferencias", "AutoBackup", auto_);
+    pf.set("Preferencias", "AutoBackupNumero", numero);
+    pf.set("Preferencias", "BackupDesde", desde);
+    const QString dest = pf.path() + "/Backup";
+    CopiaAutomatica(pf.databases(), dest);
+    QTEST(pf.get("Preferencias", "BackupDesde"), "desdeAfter");
+    QTEST(pf.get("Preferencias", "AutoBackupNumero"), "numeroAfter");
+    const QStringList copies = QDir(dest).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(copies.size(), backup ? 1 : 0);
+    QCOMPARE(pf.dialogs->texts(), backup ? QStringList({"Copia de seguridad realizada...."}) : QStringList());
+}
+
+void TstDatos::backupIsConsistentAndNew()
+{
+    testutil::ProgramFolder pf;
+    Tdmgeneral dm;
+    ExecSQL("insert into fminm (COD, DIR) values (7,'Calle Mayor 1')");
+    QDir().mkpath(pf.databases() + "/images");
+    QFile img(pf.databases() + "/images/img_7_0.jpg");
+    QVERIFY(img.open(QIODevice::WriteOnly));
+    img.write("jpegdata");
+    img.close();
+
+    QString error;
+    const QString first = CopiaSeguridad(pf.databases(), pf.path() + "/Backup", &error);
+    QVERIFY2(!first.isEmpty(), qPrintable(error));
+    const QString second = CopiaSeguridad(pf.databases(), pf.path() + "/Backup", &error);
+    QVERIFY(!second.isEmpty());
+    QVERIFY(first != second);   // never over an earlier copy
+    QVERIFY(QFile::exists(first + "/images/img_7_0.jpg"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "copy");
+        db.setDatabaseName(first + "/beta.sqlite");
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("select DIR from fminm where COD=7") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("Calle Mayor 1"));
+        QVERIFY(q.exec("pragma integrity_check") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("ok"));
+    }
+    QSqlDatabase::removeDatabase("copy");
+
+    // A backup into a place that cannot be written says so.
+    testutil::ProgramFolder pf2;
+    pf2.set("Preferencias", "AutoBackup", "S");
+    pf2.set("Preferencias", "AutoBackupNumero", "1");
+    QFile blocker(pf2.path() + "/blocked");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    CopiaAutomatica(pf2.databases(), pf2.path() + "/blocked/Backup");
+    QCOMPARE(pf2.dialogs->shown.size(), 1);
+    QVERIFY(pf2.dialogs->shown[0].text.startsWith("No se ha podido realizar la copia de seguridad"));
+}
+
+// The 3.1 layout of the properties table, column by column.
+void TstDatos::schemaHasEveryColumn()
+{
+    static const char *expected =
+        "COD:I FECHA:T TIPO:I COD_PROV:I COD_POB:I ZONA:I DIR:A40 C_POSTAL:A5 DESCRIP:M OP:I PRECIOVENTA:N "
+        "PRECIOALQUILER:N DIVISA:I SUP:N G_NHAB:I G_NBAN:I P_RAMPA:I P_PANCHA:I P_APP:I P_ATICO:I P_DUPLEX:I "
+        "P_ESTUDIO:I P_SOLEADO:I P_NPLANTA:I P_OK:I P_M8:I I_ARME:I I_SMADERA:I I_HIDRO:I I_DVEN:I I_COCINA:I "
+        "I_ASCENSOR:I I_BANYO:I I_VPVC:I I_VALUMINIO:I I_PSEGUR:I I_AA:I I_CALIND:I I_CALCEN:I E_BCOM:I "
+        "E_ZJARDIN:I E_VIGILANCIA:I E_PISCINA:I E_GARAJE:I E_ZCOMERCIAL:I E_TRASTERO:I E_PGARAJE:I E_METRO:I "
+        "E_TENIS:I COD_VZ:A50 ST_CLICKS:I ST_VIEWS:I F_RENUEVA:T O_ADOM:I ST_INFO:I ESTADO:A1 PAGO:I "
+        "CON_COD_PROV:I CON_COD_POB:I CON_NOMBRE:A80 CON_DIR:A80 CON_C_POSTAL:A7 CON_OBS:A200 CON_TEL:A10 "
+        "CON_TEL_MOVIL:A10 CON_COMISION:N EXPORTADO:I FOTO:I CON_PRECIO_MINIMO:N CON_HORARIO:A20 REG_EN:A80 "
+        "REG_NO:A40 REG_TOMO:A40 REG_LIBRO:A40 REG_FOLIO:A40 REG_FINCA:A40 REG_INS:A40 REG_UTM:A60 "
+        "REG_CATASTRO:A40 REG_DFISICOS:A60 REG_PROPIETARIOS:M REG_TITULO:A80 REG_CARGAS:M REG_VAL_MIN:N "
+        "REG_VAL_MAX:N REG_GASTOS:M REG_OBS:M CON_HONO_PCT:N CON_HONO_FIJA:N CON_HONO_TOTAL:N CON_HONO_PRECIO:N "
+        "OBS_P_RAMPA:A30 OBS_P_PANCHA:A30 OBS_P_M8:A30 OBS_I_ARME:A30 OBS_I_SMADERA:A30 OBS_I_HIDRO:A30 "
+        "OBS_I_DVEN:A30 OBS_I_COCINA:A30 OBS_I_ASCENSOR:A30 OBS_I_BANYO:A30 OBS_I_VPVC:A30 OBS_I_VALUMINIO:A30 "
+        "OBS_I_PSERGUR:A30 OBS_I_AA:A30 OBS_I_CALIND:A30 OBS_I_CALCEN:A30 OBS_E_BCOM:A30 OBS_E_ZJARDIN:A30 "
+        "OBS_E_VIGILANCIA:A30 OBS_E_PISCINA:A30 OBS_E_GARAJE:A30 OBS_E_ZCOMERCIAL:A30 OBS_E_TRASTERO:A30 "
+        "OBS_E_PGARAJE:A30 OBS_E_METRO:A30 OBS_E_TENIS:A30 OBS_P_SOLEADO:A30 OBS_P_OK:A30 OBS_O_ADOM:A30 "
+        "OBS_GNBAN:A30 OBS_GNHAB:A30 OBS_SUP:A30 INF_PLANOS:I INF_LLAVES:I INF_HVIS:I INF_VIS:I INF_PROT:I "
+        "INF_DOC_ESCR:I INF_DOC_AGUA:I INF_DOC_IBI:I INF_DOC_HIPO:I INF_DOC_LUZ:I INF_DOC_GAS:I INF_EXCLUSIVA:I "
+        "INF_PREFE:I INF_NOT_ENC:I INF_ORIGEN:A50 INF_ESTADO:A50 INF_PERITO:A50 INF_OBS:M PUB_CAB:A80 "
+        "PUB_PIE:A80 PUB_BODY:M PUB_MAX_PAL:I PUB_INC:I PUB_IPRECIO:I PUB_ISUP:I PUB_IESCAP:I "
+        "OBS_INF_PLANOS:A30 OBS_INF_LLAVES:A30 OBS_INF_HVIS:A30 OBS_INF_VIS:A30 OBS_INF_PROT:A30 "
+        "PUB_TR_CAB:A80 PUB_TR_PIE:A80 PUB_TR_BODY:M";
+    testutil::ProgramFolder pf;
+    Tdmgeneral dm;
+    auto describe = [](TTable &t) {
+        QStringList out;
+        for (int i = 0; i < t.FieldCount(); ++i) {
+            const TField *f = t.Fields(i);
+            QString code;
+            switch (f->DataType()) {
+            case TFieldType::ftInteger: code = "I"; break;
+            case TFieldType::ftFloat: code = "N"; break;
+            case TFieldType::ftDateTime: code = "T"; break;
+            case TFieldType::ftMemo: code = "M"; break;
+            case TFieldType::ftString: code = "A" + QString::number(f->Size()); break;
+            default: code = "?";
+            }
+            out << f->FieldName() + ":" + code;
+        }
+        return out.join(' ');
+    };
+    TTable fminm("fminm");
+    fminm.Open();
+    QCOMPARE(fminm.FieldCount(), 157);
+    QCOMPARE(describe(fminm), QString(expected));
+    QCOMPARE(fminm.KeyFields(), QStringList({"COD"}));
+
+    const QList<QPair<QString, QString>> others = {
+        {"FDIMG", "COD:I ORDEN:I FECHA:T PATHORIGEN:A200 SIZE:I PATHDESTINO:A200 DESCRIP:A60 WIDTH:I HEIGHT:I"},
+        {"FDDEL", "COD:I"},
+        {"FMMSG", "COD:I ORDEN:I FECHA:T FROM:A50 STATUS:I BODY:A200"},
+        {"FMGST", "COD:I ORDEN:I FECHA:T TIPO:A60 IMPORTE:N OBS:M"},
+        {"FMAVS", "ID:I COD:A13 FECHA:T COD_PROV:I COD_POB:I GESTION:I OP:I HB_DESDE:I HB_HASTA:I TM_DESDE:I "
+                  "TM_HASTA:I TIPO:I DIVISA:I DESDE:N HASTA:N"},
+        {"FMTIPS", "title:A50 aviso:M link:M ISPRG:I"},
+        {"FMPAIS", "cod:A5 pais:A50"},
+        {"provincias", "pais:A5 idProvincia:I provincia:A50"},
+        {"pueblos", "pais:A5 RefProvincia:I idpueblo:I pueblo:A50"},
+    };
+    for (const auto &o : others) {
+        TTable t(o.first);
+        t.Open();
+        QCOMPARE(describe(t), o.second);
+    }
+    TTable img("FDIMG");
+    img.Open();
+    QCOMPARE(img.KeyFields(), QStringList({"COD", "ORDEN"}));
+}
+
+QTEST_MAIN(TstDatos)
+#include "tst_datos.moc"

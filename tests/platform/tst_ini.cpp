@@ -1,0 +1,167 @@
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "kqini.h"
+
+namespace {
+QByteArray readAll(const QString &f)
+{
+    QFile file(f);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+void writeAll(const QString &f, const QByteArray &b)
+{
+    QFile file(f);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(b);
+}
+}
+
+class TstIni : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void read_data();
+    void read();
+    void writeKeepsSpellingOrderAndLineEnds();
+    void deleteAndList();
+    void valuesStaySingleLine();
+    void concurrentWriters();
+};
+
+void TstIni::read_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("exact") << QByteArray("[Preferencias]\r\nAskOut=S\r\n") << "Preferencias" << "AskOut" << "S";
+    QTest::newRow("other spelling") << QByteArray("[preferencias]\nAskOut=S\n") << "PREFERENCIAS" << "askOut" << "S";
+    QTest::newRow("blanks around") << QByteArray("[ A ]\n  k  =  v w  \n") << "a" << "K" << "v w";
+    QTest::newRow("raw value") << QByteArray("[A]\np=C:\\datos\\\"x\"\n") << "A" << "p" << "C:\\datos\\\"x\"";
+    QTest::newRow("missing key") << QByteArray("[A]\nx=1\n") << "A" << "y" << "";
+    QTest::newRow("key in other section") << QByteArray("[A]\nx=1\n[B]\ny=2\n") << "A" << "y" << "";
+    QTest::newRow("empty file") << QByteArray() << "A" << "x" << "";
+    QTest::newRow("garbage") << QByteArray("\x00\xff\xfe garbage\n=\n[[[\n", 18) << "A" << "x" << "";
+    QTest::newRow("windows-1252") << QByteArray("[Agencia]\r\nNOMBRE=Pe\xf1" "a \xc1lvarez\r\n") << "Agencia" << "NOMBRE" << QString::fromUtf8("Peña Álvarez");
+    QTest::newRow("utf-8") << QByteArray("[Agencia]\nNOMBRE=Peña\n") << "Agencia" << "NOMBRE" << QString::fromUtf8("Peña");
+    QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF[A]\nx=1\n") << "A" << "x" << "1";
+    QTest::newRow("first of duplicates") << QByteArray("[A]\nx=1\nX=2\n") << "A" << "x" << "1";
+}
+
+void TstIni::read()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString f = dir.filePath("main.ini");
+    writeAll(f, content);
+    QCOMPARE(KqIniFile(f).readString(section, key), expected);
+    QCOMPARE(KqIniFile(dir.filePath("absent.ini")).readString(section, key), QString());
+}
+
+void TstIni::writeKeepsSpellingOrderAndLineEnds()
+{
+    QTemporaryDir dir;
+    const QString f = dir.filePath("main.ini");
+    writeAll(f, "; comment\r\n[Preferencias]\r\nAskOut=N\r\nColor=255\r\n\r\n[Databases]\r\nPath=\r\n");
+    KqIniFile ini(f);
+    ini.writeString("PREFERENCIAS", "askout", "S");
+    ini.writeString("preferencias", "Nueva", "1");
+    ini.writeString("Otra", "k", "v");
+    QCOMPARE(readAll(f), QByteArray("; comment\r\n[Preferencias]\r\nAskOut=S\r\nColor=255\r\nNueva=1\r\n\r\n"
+                                    "[Databases]\r\nPath=\r\n\r\n[Otra]\r\nk=v\r\n"));
+
+    // An LF file stays LF; a new file is created owner-only.
+    const QString g = dir.filePath("lf.ini");
+    writeAll(g, "[A]\nx=1\n");
+    KqIniFile(g).writeString("A", "y", "2");
+    QCOMPARE(readAll(g), QByteArray("[A]\nx=1\ny=2\n"));
+    const QString h = dir.filePath("new.ini");
+    KqIniFile(h).writeString("A", "x", "1");
+    QCOMPARE(QFile::permissions(h) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+
+    // A Windows-1252 file is read and rewritten without losing its text.
+    const QString w = dir.filePath("cp.ini");
+    writeAll(w, "[Agencia]\r\nNOMBRE=Pe\xf1" "a\r\n");
+    KqIniFile(w).writeString("Agencia", "DIR", "Calle Mayor");
+    QCOMPARE(KqIniFile(w).readString("agencia", "nombre"), QString::fromUtf8("Peña"));
+    QCOMPARE(KqIniFile(w).readString("agencia", "dir"), QString("Calle Mayor"));
+}
+
+void TstIni::deleteAndList()
+{
+    QTemporaryDir dir;
+    const QString f = dir.filePath("main.ini");
+    writeAll(f, "[programas]\nEditor=\nCalc=\nNavegador=\n[Editor]\nfilename=/usr/bin/ed\n[B]\nz=1\n");
+    KqIniFile ini(f);
+    QCOMPARE(ini.sectionKeys("Programas"), QStringList({"Editor", "Calc", "Navegador"}));
+    ini.deleteKey("PROGRAMAS", "calc");
+    QCOMPARE(ini.sectionKeys("programas"), QStringList({"Editor", "Navegador"}));
+    ini.eraseSection("editor");
+    QVERIFY(!ini.sectionExists("Editor"));
+    QCOMPARE(ini.sections(), QStringList({"programas", "B"}));
+    QCOMPARE(ini.readString("b", "z"), QString("1"));
+    QVERIFY(ini.valueExists("programas", "Editor"));
+    QVERIFY(!ini.valueExists("programas", "Calc"));
+}
+
+void TstIni::valuesStaySingleLine()
+{
+    QTemporaryDir dir;
+    const QString f = dir.filePath("main.ini");
+    KqIniFile ini(f);
+    ini.writeString("A", "x", "uno\r\n[B]\ny=2");
+    QVERIFY(!ini.sectionExists("B"));
+    QCOMPARE(ini.sectionKeys("A"), QStringList({"x"}));
+}
+
+// Two processes write different keys at the same time: none is lost.
+void TstIni::concurrentWriters()
+{
+    QTemporaryDir dir;
+    const QString f = dir.filePath("main.ini");
+    const int n = 60;
+    QProcess a, b;
+    const QString self = QCoreApplication::applicationFilePath();
+    a.start(self, {"--writer", f, "a", QString::number(n)});
+    b.start(self, {"--writer", f, "b", QString::number(n)});
+    QVERIFY(a.waitForFinished(120000));
+    QVERIFY(b.waitForFinished(120000));
+    QCOMPARE(a.exitCode(), 0);
+    QCOMPARE(b.exitCode(), 0);
+    KqIniFile ini(f);
+    for (int i = 0; i < n; ++i) {
+        QCOMPARE(ini.readString("S", QString("a%1").arg(i)), QString::number(i));
+        QCOMPARE(ini.readString("S", QString("b%1").arg(i)), QString::number(i));
+    }
+    QVERIFY(!QFile::exists(f + ".lock"));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 5 && QByteArray(argv[1]) == "--writer") {
+        QCoreApplication app(argc, argv);
+        KqIniFile ini(QString::fromLocal8Bit(argv[2]));
+        const QString prefix = QString::fromLocal8Bit(argv[3]);
+        const int n = QByteArray(argv[4]).toInt();
+        try {
+            for (int i = 0; i < n; ++i)
+                ini.writeString("S", prefix + QString::number(i), QString::number(i));
+        } catch (...) {
+            return 1;
+        }
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TstIni t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_ini.moc"

@@ -1,0 +1,134 @@
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "testutil.h"
+#include "vz.h"
+
+// The start-up of vz, driven through scripted dialogs and a recording launcher.
+class TstArranque : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sequence_data();
+    void sequence();
+    void versionCheckOncePerDay();
+};
+
+void TstArranque::sequence_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("texts");      // what the user sees, in order
+    QTest::addColumn<QStringList>("started");    // programs started
+    QTest::addColumn<bool>("mainWindow");
+
+    const QString fatal = QString::fromUtf8("¡Error grave!. \rLa aplicacion no ha podido iniciarse.\r Probablemente el directorio de las bases de datos no existe");
+    const QString towns = QString::fromUtf8("No tiene municipios cargardos, ¿desea cargarlos ahora?");
+
+    QTest::newRow("normal") << "" << QList<int>{} << int(ResultadoArranque::Principal) << QStringList() << QStringList() << true;
+    QTest::newRow("update missing") << "noupdate" << QList<int>{} << int(ResultadoArranque::Migracion)
+                                    << QStringList({"Se van a realizar cambios en la base de datos (ver.30.35)"})
+                                    << QStringList({"Migrasta"}) << false;
+    QTest::newRow("update older") << "update30" << QList<int>{} << int(ResultadoArranque::Migracion)
+                                  << QStringList({"Se van a realizar cambios en la base de datos (ver.30.35)"})
+                                  << QStringList({"Migrasta"}) << false;
+    QTest::newRow("empty towns, no") << "notowns" << QList<int>{mbNo} << int(ResultadoArranque::Principal)
+                                     << QStringList({towns}) << QStringList() << true;
+    QTest::newRow("empty towns, yes") << "notowns" << QList<int>{mbYes} << int(ResultadoArranque::Municipios)
+                                      << QStringList({towns}) << QStringList({"Terrolan"}) << false;
+    QTest::newRow("test table missing") << "nofminm" << QList<int>{} << int(ResultadoArranque::ErrorGrave)
+                                        << QStringList({"No se encuentra la tabla FMINM.", "No se encuentra la tabla FMINM.",
+                                                        "No se encuentra la tabla FMINM.", fatal})
+                                        << QStringList() << false;
+    QTest::newRow("no database") << "nodb" << QList<int>{} << int(ResultadoArranque::SinConexion)
+                                 << QStringList({"<connect>"}) << QStringList() << false;
+    QTest::newRow("towns table missing") << "nopueblos" << QList<int>{mbNo} << int(ResultadoArranque::Excepcion)
+                                         << QStringList({"<provincias>", QString::fromUtf8("Campo 'idPueblo' no encontrado")})
+                                         << QStringList() << false;
+}
+
+void TstArranque::sequence()
+{
+    QFETCH(QString, setup);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, started);
+    QFETCH(bool, mainWindow);
+
+    testutil::ProgramFolder pf(setup != "nodb");
+    pf.set("Preferencias", "PantallaInicial", "S");
+    pf.set("Preferencias", "AutoBackup", "S");
+    pf.set("Preferencias", "AutoBackupNumero", "20");
+    pf.set("Preferencias", "BackupDesde", "0");
+    if (setup == "noupdate")
+        KqIniFile(pf.ini()).deleteKey("Preferencias", "Update");
+    if (setup == "update30")
+        pf.set("Preferencias", "Update", "30.30");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "setup");
+        db.setDatabaseName(pf.database());
+        if (setup != "nodb" && db.open()) {
+            QSqlQuery q(db);
+            if (setup == "notowns") q.exec("delete from pueblos");
+            if (setup == "nofminm") q.exec("drop table fminm");
+            if (setup == "nopueblos") q.exec("drop table pueblos");
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase("setup");
+
+    pf.dialogs->answers = answers;
+    SesionVz s;
+    QTEST(int(ArrancarVz(s)), "result");
+
+    QStringList shown = pf.dialogs->texts();
+    for (QString &t : shown) {
+        if (t.startsWith("No se ha podido abrir la base de datos."))
+            t = "<connect>";
+        if (t.startsWith("Se ha producido un error al abrir las bases de datos de provincias"))
+            t = "<provincias>";
+    }
+    QCOMPARE(shown, texts);
+    QStringList progs;
+    for (const auto &st : pf.launcher->started)
+        progs << QDir(pf.path()).relativeFilePath(st.program);
+    QCOMPARE(progs, started);
+    QCOMPARE(bool(s.frmain), mainWindow);
+    if (mainWindow) {
+        QCOMPARE(s.frmain->windowTitle(), QString::fromUtf8("Menú principal"));
+        QVERIFY(s.frmain->isVisible());
+        QCOMPARE(QApplication::applicationName(), QString("Casmira. Gestion de inmuebles"));
+    }
+    QVERIFY(!s.presentacion);   // the splash never outlives the start-up
+    // The start counter only moves once the backup step was reached.
+    const bool reachedBackup = setup == "" || setup == "notowns" || setup == "nofminm" || setup == "nopueblos";
+    QCOMPARE(pf.get("Preferencias", "BackupDesde"), QString(reachedBackup ? "1" : "0"));
+    // Nothing is ever created where there was no database.
+    if (setup == "nodb")
+        QVERIFY(!QFile::exists(pf.database()));
+}
+
+void TstArranque::versionCheckOncePerDay()
+{
+    testutil::ProgramFolder pf;
+    pf.set("Preferencias", "AutoCheckWeb", "S");
+    pf.set("Preferencias", "LastCheckWeb", FechaCorta(QDate::currentDate().addDays(-1)));
+    {
+        SesionVz s;
+        QCOMPARE(ArrancarVz(s), ResultadoArranque::Principal);
+    }
+    QCOMPARE(pf.get("Preferencias", "LastCheckWeb"), FechaCorta(QDate::currentDate()));
+    pf.set("Preferencias", "AutoCheckWeb", "N");
+    pf.set("Preferencias", "LastCheckWeb", "01/01/2001");
+    {
+        SesionVz s;
+        QCOMPARE(ArrancarVz(s), ResultadoArranque::Principal);
+    }
+    QCOMPARE(pf.get("Preferencias", "LastCheckWeb"), QString("01/01/2001"));
+}
+
+QTEST_MAIN(TstArranque)
+#include "tst_arranque.moc"

@@ -1,0 +1,94 @@
+#pragma once
+// Shared test fixture: a throw-away program folder with "main.ini" and a
+// database of the 3.1 layout, scripted dialogs and a recording launcher.
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "kqdialogs.h"
+#include "kqini.h"
+#include "kqlauncher.h"
+#include "upath.h"
+
+namespace testutil {
+
+// Runs data/schema.sql (and optional extra statements) into a new SQLite file.
+inline bool crearBaseDatos(const QString &fichero, bool conReferencia = true)
+{
+    QFile f(QStringLiteral(SCHEMA_DIR "/schema.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QStringList lines;
+    for (const QString &l : QString::fromUtf8(f.readAll()).split(u'\n'))
+        if (!l.trimmed().startsWith(QLatin1String("--")))
+            lines << l;
+    const QString conn = QStringLiteral("testutil-create");
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(fichero);
+        ok = db.open();
+        for (const QString &stmt : lines.join(u'\n').split(u';')) {
+            if (!ok || stmt.trimmed().isEmpty())
+                continue;
+            QSqlQuery q(db);
+            ok = q.exec(stmt);
+            if (!ok)
+                qWarning() << q.lastError().text() << stmt;
+        }
+        if (ok && conReferencia) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("insert into FMPAIS values ('ES','España')"))
+                 && q.exec(QStringLiteral("insert into provincias values ('ES',39,'Cantabria')"))
+                 && q.exec(QStringLiteral("insert into provincias values ('ES',1,'Araba/Álava')"))
+                 && q.exec(QStringLiteral("insert into pueblos values ('ES',39,54611,'Santander')"))
+                 && q.exec(QStringLiteral("insert into pueblos values ('ES',39,1,'Alfoz de Lloredo')"))
+                 && q.exec(QStringLiteral("insert into pueblos values ('ES',1,1,'Alegría-Dulantzi')"));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return ok;
+}
+
+// A complete program folder in a temporary directory, made the current one.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(bool conBase = true, bool conReferencia = true)
+    {
+        EstablecerDirectorioPrograma(dir.path());
+        KqIniFile(ini()).writeString(QStringLiteral("Preferencias"), QStringLiteral("Update"), QStringLiteral("30.35"));
+        if (conBase) {
+            QDir(dir.path()).mkpath(QStringLiteral("Databases"));
+            ok = crearBaseDatos(database(), conReferencia);
+        }
+        dialogs = std::make_shared<ScriptedDialogs>();
+        DialogService::setInstance(dialogs);
+        launcher = std::make_shared<RecordedLauncher>();
+        Launcher::setInstance(launcher);
+    }
+    ~ProgramFolder()
+    {
+        DialogService::setInstance(nullptr);
+        Launcher::setInstance(nullptr);
+        EstablecerDirectorioPrograma(QString());
+    }
+    QString path() const { return dir.path(); }
+    QString ini() const { return QDir(dir.path()).filePath(QStringLiteral("main.ini")); }
+    QString databases() const { return QDir(dir.path()).filePath(QStringLiteral("Databases")); }
+    QString database() const { return QDir(databases()).filePath(QStringLiteral("beta.sqlite")); }
+    void set(const QString &sec, const QString &key, const QString &value) { KqIniFile(ini()).writeString(sec, key, value); }
+    QString get(const QString &sec, const QString &key) const { return KqIniFile(ini()).readString(sec, key); }
+
+    QTemporaryDir dir;
+    bool ok = true;
+    std::shared_ptr<ScriptedDialogs> dialogs;
+    std::shared_ptr<RecordedLauncher> launcher;
+};
+
+} // namespace testutil
