@@ -1,0 +1,125 @@
+#pragma once
+// Pickers that show a province or town by name and give its key. Each one
+// owns its query; a province picker can drive a linked town picker.
+#include <QComboBox>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+class TRxKqLookupEdit : public QComboBox
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Databasename READ Databasename WRITE SetDatabasename)
+public:
+    explicit TRxKqLookupEdit(QWidget *parent = nullptr);
+    ~TRxKqLookupEdit() override;
+
+    // Key of the row the cursor stands on, as text. A key given to SetValor
+    // that no row has is kept and returned as it was given. Empty while the
+    // query is closed.
+    virtual QString GetValor() const;
+    // Opens the query when closed and shows the row whose key equals `valor`.
+    // Raises EDatabaseError when the query fails.
+    virtual void SetValor(const QString &valor);
+    // Connection name of the query ("beta"); subclasses set their SQL here.
+    virtual void SetDatabasename(const QString &name);
+    // Called on the linked picker when the source's choice changed.
+    virtual void CambioEnlace(TRxKqLookupEdit *origen);
+
+    QString Databasename() const { return FDatabasename; }
+
+    // The linked picker; cleared by itself when that picker is destroyed.
+    TRxKqLookupEdit *ComboEnlace() const { return FComboEnlace.data(); }
+    void SetComboEnlace(TRxKqLookupEdit *enlace) { FComboEnlace = enlace; }
+
+    // Replaces the statement; values bind its "?" in order. Reopens the query
+    // (and shows its first row) only when it was open.
+    void SetSQL(const QString &sql, const QVariantList &valores = {});
+    QString SQL() const { return FSQL; }
+
+    QString LookupDisplay() const { return FLookupDisplay; }
+    QString LookupField() const { return FLookupField; }
+    void SetLookupDisplay(const QString &campo) { FLookupDisplay = campo; }
+    void SetLookupField(const QString &campo) { FLookupField = campo; }
+
+    bool Activa() const { return FActiva; }
+    void Abrir();      // runs the statement; the cursor goes to the first row
+    void Cerrar();
+    int RecordCount() const { return int(FFilas.size()); }
+
+    // Re-queries the linked picker when the shown text changed since the
+    // last check. Run on leaving the picker, on closing its list and at the
+    // end of SetValor.
+    void ComprobarCambio();
+
+    void showPopup() override;
+    void hidePopup() override;
+
+protected:
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    struct TFila
+    {
+        QString clave;
+        QString nombre;
+    };
+
+    void llenarLista();
+    void mostrarFila(int fila);
+    int buscarTexto(const QString &texto, bool *exacto) const;
+    void textoCambiado(const QString &texto);
+    void textoEditado(const QString &texto);
+    void indiceCambiado(int indice);
+    void comprobarDesdeEvento();
+
+    QString FDatabasename;
+    QPointer<TRxKqLookupEdit> FComboEnlace;
+    QString FUltimoTexto;
+    QString FSQL;
+    QVariantList FValores;
+    QString FLookupDisplay;
+    QString FLookupField;
+
+    bool FActiva = false;
+    std::vector<TFila> FFilas;
+    int FCursor = -1;
+    QString FValorGuardado;     // key given to SetValor that no row has
+    bool FActualizando = false;
+    QString FTextoAnterior;     // to tell typing from deleting
+};
+
+class TRxKqLookupEdit_Provincias : public TRxKqLookupEdit
+{
+    Q_OBJECT
+public:
+    explicit TRxKqLookupEdit_Provincias(QWidget *parent = nullptr);
+    void SetDatabasename(const QString &name) override;
+};
+
+class TRxKqLookupEdit_FiltroProvincias : public TRxKqLookupEdit
+{
+    Q_OBJECT
+public:
+    explicit TRxKqLookupEdit_FiltroProvincias(QWidget *parent = nullptr);
+    void SetDatabasename(const QString &name) override;
+};
+
+class TRxKqLookupEdit_Pueblos : public TRxKqLookupEdit
+{
+    Q_OBJECT
+public:
+    explicit TRxKqLookupEdit_Pueblos(QWidget *parent = nullptr);
+    void SetDatabasename(const QString &name) override;
+    void CambioEnlace(TRxKqLookupEdit *origen) override;
+};
+
+class TRxKqLookupEdit_FiltroPueblos : public TRxKqLookupEdit
+{
+    Q_OBJECT
+public:
+    explicit TRxKqLookupEdit_FiltroPueblos(QWidget *parent = nullptr);
+    void SetDatabasename(const QString &name) override;
+    void CambioEnlace(TRxKqLookupEdit *origen) override;
+};

@@ -1,0 +1,92 @@
+#pragma once
+// One picture with its description, and a right-button menu to view,
+// describe, inspect, rotate and delete it.
+#include <QFlags>
+#include <QFrame>
+#include <QImage>
+#include <QString>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+
+// True when the file exists and its extension, in any case, is ".jpg".
+bool ComprobarImagen(const QString &path);
+
+enum TpaneloptionsItem { poEditar = 0x1 };
+Q_DECLARE_FLAGS(Tpaneloptions, TpaneloptionsItem)
+Q_DECLARE_OPERATORS_FOR_FLAGS(Tpaneloptions)
+
+class TpanelImagen : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit TpanelImagen(QWidget *parent = nullptr);
+    ~TpanelImagen() override;
+
+    // Reduces the file when needed and loads it. Files that are missing or not
+    // ".jpg" are refused silently; a picture that cannot be read is refused
+    // with a message. True when the picture was loaded.
+    bool CargarImagen(const QString &path);
+    void BorrarImagen();
+    bool TieneImagen() const { return !FImagen.isNull(); }
+    const QImage &Imagen() const { return FImagen; }
+
+    QString GetDescripcion() const { return FDescripcion; }
+    void SetDescripcion(const QString &texto) { FDescripcion = texto; }
+    // The description as painted, shortened with "..." to fit the panel.
+    QString DescripcionVisible() const;
+
+    void EditarDescripcion();
+    void VerImagen();
+    void RotarImagen();
+    void PropiedadesImagen();
+
+    // The file shown (the reduced or rotated copy when there is one).
+    QString Fichero() const { return FFichero; }
+    // The file chosen, when the one shown is a reduced copy of it; else empty.
+    QString FicheroOriginal() const { return FFicheroOriginal; }
+    void SetFicheroOriginal(const QString &path) { FFicheroOriginal = path; }
+    // Size in bytes of Fichero when it was loaded.
+    qint64 Tamano() const { return FTamano; }
+
+    Tpaneloptions options() const { return FOptions; }
+    void setOptions(Tpaneloptions o);
+
+    int Posicion() const { return FPosicion; }
+    void SetPosicion(int p) { FPosicion = p; }
+
+    QMenu *Menu() const { return FMenu; }
+    QLineEdit *EditorDescripcion() const { return FEditor; }
+
+signals:
+    void onBorrar(TpanelImagen *sender);
+    void onSalir(TpanelImagen *sender);
+    void onDestruir(TpanelImagen *sender);
+    void onMouseMove(TpanelImagen *sender, const QPoint &pos);
+
+protected:
+    void paintEvent(QPaintEvent *ev) override;
+    void mouseMoveEvent(QMouseEvent *ev) override;
+    void mousePressEvent(QMouseEvent *ev) override;
+    void mouseReleaseEvent(QMouseEvent *ev) override;
+    void mouseDoubleClickEvent(QMouseEvent *ev) override;
+    void leaveEvent(QEvent *ev) override;
+    void contextMenuEvent(QContextMenuEvent *ev) override;
+    bool eventFilter(QObject *obj, QEvent *ev) override;
+
+private:
+    void PonerColor(const QColor &c);
+
+    QImage FImagen;
+    QString FDescripcion;
+    QLineEdit *FEditor = nullptr;
+    QMenu *FMenu = nullptr;
+    QAction *FMenuDescripcion = nullptr;
+    int FPosicion = 0;
+    QString FFichero;
+    QString FFicheroOriginal;
+    qint64 FTamano = 0;
+    Tpaneloptions FOptions = poEditar;
+    bool FPulsado = false;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// Scrolling gallery of up to MaxImages picture panels, laid out in rows,
+// that also takes picture files dropped from the desktop.
+#include <QList>
+#include <QScrollArea>
+#include <QStringList>
+
+class TpanelImagen;
+
+class TkqVisorImages : public QScrollArea
+{
+    Q_OBJECT
+    Q_PROPERTY(int MaxImages READ MaxImages WRITE setMaxImages)
+public:
+    explicit TkqVisorImages(QWidget *parent = nullptr);
+    ~TkqVisorImages() override;
+
+    int MaxImages() const { return FMaxImages; }
+    void setMaxImages(int n) { FMaxImages = n; }
+    // Column pitch of the layout.
+    int AnchoPanel() const { return FAnchoPanel; }
+
+    // Adds the picture (reduced when needed) with its description. False when
+    // the gallery is full (said in a message) or the picture is refused.
+    bool AnadirImagen(const QString &path, const QString &descripcion);
+    void LimpiarImagenes();
+    // The panel at that position, in display order; null outside the list.
+    TpanelImagen *PanelImagen(int index) const;
+    int NumImagenes() const { return FPaneles.size(); }
+
+    QWidget *Contenido() const { return FContenido; }
+    QWidget *MarcoHover() const { return FMarco; }
+
+protected:
+    void resizeEvent(QResizeEvent *ev) override;
+    void dragEnterEvent(QDragEnterEvent *ev) override;
+    void dragMoveEvent(QDragMoveEvent *ev) override;
+    void dropEvent(QDropEvent *ev) override;
+
+private:
+    void Organizar();
+    void QuitarPanel(TpanelImagen *panel);
+    void MarcarPanel(TpanelImagen *panel);
+
+    QWidget *FContenido = nullptr;
+    QWidget *FMarco = nullptr;
+    QList<TpanelImagen *> FPaneles;
+    int FAnchoPanel = 110;
+    int FMaxImages = 0;
+};

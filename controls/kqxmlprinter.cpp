@@ -1,0 +1,551 @@
+#include "kqxmlprinter.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QWidget>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <stdexcept>
+
+#include "kqdialogs.h"
+
+namespace kqxml {
+
+// One "objeto" of a template, as read.
+struct Objeto
+{
+    enum Tipo { Imagen, Campo, Texto };
+    int numero = 0;   // 1-based among the "objeto" elements
+    int left = 0, top = 0, width = 0, height = 0;
+    int align = 0;
+    QString id;
+    Tipo tipo = Texto;
+    QString fuente = QStringLiteral("MS Sans Serif");
+    int tamano = 10;
+    bool negrita = false;
+};
+
+} // namespace kqxml
+
+using kqxml::Objeto;
+
+struct Tkqxmlprinter::Preparado
+{
+    Objeto obj;
+    QString texto;      // text and field objects
+    QImage imagen;      // picture objects; null = nothing to draw
+};
+
+namespace {
+
+// A template fault: which object (0 = none) and why.
+struct FalloPlantilla
+{
+    int objeto = 0;
+    QString id;
+    QString motivo;
+};
+
+// Text of the current element and everything below it. Leaves the reader on
+// the element's end. Entities that the parser could not expand are refused.
+bool textoElemento(QXmlStreamReader &r, QString &texto, QString &motivo)
+{
+    texto.clear();
+    int nivel = 1;
+    while (nivel > 0 && !r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement: ++nivel; break;
+        case QXmlStreamReader::EndElement: --nivel; break;
+        case QXmlStreamReader::Characters: texto += r.text(); break;
+        case QXmlStreamReader::EntityReference:
+            motivo = QStringLiteral("la entidad \"%1\" no está permitida").arg(r.name());
+            return false;
+        default: break;
+        }
+    }
+    if (r.hasError())
+        return false;
+    texto = texto.trimmed();
+    return true;
+}
+
+// A whole number of millimetres: anything that is not one counts as 0, but a
+// number no page can hold is a fault rather than an overflow later.
+bool leerMilimetros(const QString &texto, const char *elemento, int &valor, QString &motivo)
+{
+    bool ok = false;
+    const int v = texto.toInt(&ok);
+    valor = ok ? v : 0;
+    if (std::abs(qint64(valor)) > Tkqxmlprinter::MaxMilimetros) {
+        motivo = QStringLiteral("el valor de \"%1\" (%2) está fuera de los límites de la página")
+                     .arg(QLatin1String(elemento), texto);
+        return false;
+    }
+    return true;
+}
+
+class LectorPlantilla
+{
+public:
+    explicit LectorPlantilla(const QByteArray &datos) : r(datos) {}
+
+    // Reads the whole document; objects only when asked for.
+    bool leer(QList<Objeto> *objetos)
+    {
+        bool raiz = false;
+        while (!r.atEnd()) {
+            const auto token = r.readNext();
+            if (token == QXmlStreamReader::DTD) {
+                // Hand-made templates need no DTD; without one no entity
+                // (external files included) can reach the page.
+                fallo.motivo = QStringLiteral("la plantilla contiene una declaración DOCTYPE, que no se admite");
+                return false;
+            }
+            if (token == QXmlStreamReader::StartElement) {
+                if (raiz) {
+                    r.skipCurrentElement();
+                    continue;
+                }
+                raiz = true;
+                if (!leerRaiz(objetos))
+                    return false;
+            }
+        }
+        if (r.hasError()) {
+            fallo.motivo = QStringLiteral("línea %1: %2").arg(r.lineNumber()).arg(r.errorString());
+            return false;
+        }
+        if (!raiz) {
+            fallo.motivo = QStringLiteral("la plantilla no tiene elemento raíz");
+            return false;
+        }
+        return true;
+    }
+
+    QString titulo;
+    FalloPlantilla fallo;
+
+private:
+    bool leerRaiz(QList<Objeto> *objetos)
+    {
+        bool conTitulo = false;
+        int numero = 0;
+        while (r.readNextStartElement()) {
+            if (r.name() == QLatin1String("title") && !conTitulo) {
+                conTitulo = true;
+                QString motivo;
+                if (!textoElemento(r, titulo, motivo))
+                    return falloXml(0, motivo);
+            } else if (r.name() == QLatin1String("objeto")) {
+                ++numero;
+                if (!objetos) {
+                    r.skipCurrentElement();
+                    continue;
+                }
+                Objeto obj;
+                obj.numero = numero;
+                if (!leerObjeto(obj))
+                    return false;
+                objetos->append(obj);
+            } else {
+                r.skipCurrentElement();
+            }
+        }
+        if (r.hasError())
+            return falloXml(0, QString());
+        return true;
+    }
+
+    bool leerObjeto(Objeto &obj)
+    {
+        QString left, top, width, height, align, id, type, size, name, style;
+        bool hay[7] = {};
+        QString *valores[7] = {&left, &top, &width, &height, &align, &id, &type};
+        static const char *nombres[7] = {"left", "top", "width", "height", "align", "id", "type"};
+        bool conFuente = false;
+        QString motivo;
+        while (r.readNextStartElement()) {
+            bool leido = false;
+            for (int i = 0; i < 7 && !leido; ++i) {
+                if (r.name() == QLatin1String(nombres[i]) && !hay[i]) {
+                    hay[i] = leido = true;
+                    if (!textoElemento(r, *valores[i], motivo))
+                        return falloXml(obj.numero, motivo, id);
+                }
+            }
+            if (leido)
+                continue;
+            if (r.name() == QLatin1String("font") && !conFuente) {
+                conFuente = true;
+                bool hayFuente[3] = {};
+                QString *fuente[3] = {&size, &name, &style};
+                static const char *nombresFuente[3] = {"size", "name", "style"};
+                while (r.readNextStartElement()) {
+                    bool leidoFuente = false;
+                    for (int i = 0; i < 3 && !leidoFuente; ++i) {
+                        if (r.name() == QLatin1String(nombresFuente[i]) && !hayFuente[i]) {
+                            hayFuente[i] = leidoFuente = true;
+                            if (!textoElemento(r, *fuente[i], motivo))
+                                return falloXml(obj.numero, motivo, id);
+                        }
+                    }
+                    if (!leidoFuente)
+                        r.skipCurrentElement();
+                }
+                if (r.hasError())
+                    return falloXml(obj.numero, QString(), id);
+                continue;
+            }
+            r.skipCurrentElement();
+        }
+        if (r.hasError())
+            return falloXml(obj.numero, QString(), id);
+
+        fallo.objeto = obj.numero;
+        fallo.id = id;
+        if (!leerMilimetros(left, "left", obj.left, fallo.motivo)
+            || !leerMilimetros(top, "top", obj.top, fallo.motivo)
+            || !leerMilimetros(width, "width", obj.width, fallo.motivo)
+            || !leerMilimetros(height, "height", obj.height, fallo.motivo))
+            return false;
+        for (int i = 4; i < 7; ++i) {
+            if (valores[i]->isEmpty()) {
+                fallo.motivo = hay[i] ? QStringLiteral("el elemento \"%1\" está vacío").arg(QLatin1String(nombres[i]))
+                                      : QStringLiteral("falta el elemento \"%1\"").arg(QLatin1String(nombres[i]));
+                return false;
+            }
+        }
+        obj.align = Tkqxmlprinter::LeerAlineacion(align);
+        obj.id = id;
+        const QString tipo = type.toLower();
+        obj.tipo = tipo == QLatin1String("imagen") ? Objeto::Imagen
+                   : tipo == QLatin1String("campo") ? Objeto::Campo
+                                                    : Objeto::Texto;
+        if (obj.tipo != Objeto::Imagen) {
+            bool ok = false;
+            const int t = size.toInt(&ok);
+            if (ok) {
+                // Qt cannot set a size below one point; a huge one stalls the layout.
+                if (t < 1 || t > 1000) {
+                    fallo.motivo = QStringLiteral("el tamaño de letra (%1) no es válido").arg(size);
+                    return false;
+                }
+                obj.tamano = t;
+            }
+            if (!name.isEmpty())
+                obj.fuente = name;
+            obj.negrita = style == QLatin1String("bold");
+        }
+        fallo = FalloPlantilla();
+        return true;
+    }
+
+    bool falloXml(int objeto, const QString &motivo, const QString &id = QString())
+    {
+        fallo.objeto = objeto;
+        fallo.id = id;
+        fallo.motivo = !motivo.isEmpty() ? motivo
+                                         : QStringLiteral("línea %1: %2").arg(r.lineNumber()).arg(r.errorString());
+        return false;
+    }
+
+    QXmlStreamReader r;
+};
+
+QString textoFallo(const QString &fichero, const FalloPlantilla &f)
+{
+    QString donde;
+    if (f.objeto > 0)
+        donde = f.id.isEmpty() ? QStringLiteral("Objeto %1: ").arg(f.objeto)
+                               : QStringLiteral("Objeto %1 (id \"%2\"): ").arg(f.objeto).arg(f.id);
+    return QStringLiteral("La plantilla %1 no se puede imprimir.\r%2%3.").arg(fichero, donde, f.motivo);
+}
+
+bool leerFichero(const QString &fichero, QByteArray &datos, QString &motivo)
+{
+    QFile f(fichero);
+    if (!f.open(QIODevice::ReadOnly)) {
+        motivo = f.errorString();
+        return false;
+    }
+    datos = f.readAll();
+    return true;
+}
+
+} // namespace
+
+MetricasImpresora MetricasImpresora::DePrinter(const QPrinter &printer)
+{
+    MetricasImpresora m;
+    m.dpiX = printer.logicalDpiX();
+    m.dpiY = printer.logicalDpiY();
+    // Without full-page mode the painter's origin is the printable area's corner.
+    if (!printer.fullPage()) {
+        const QPoint esquina = printer.pageLayout().paintRectPixels(printer.resolution()).topLeft();
+        m.offsetX = esquina.x();
+        m.offsetY = esquina.y();
+    }
+    return m;
+}
+
+MetricasImpresora MetricasImpresora::DeDispositivo(const QPaintDevice &device)
+{
+    MetricasImpresora m;
+    m.dpiX = device.logicalDpiX();
+    m.dpiY = device.logicalDpiY();
+    return m;
+}
+
+Tkqxmlprinter::Tkqxmlprinter(QObject *owner) : QObject(owner) {}
+
+int Tkqxmlprinter::MmAPixel(int mm, int dpi)
+{
+    // nearbyint follows the default rounding mode: to nearest, halves to even.
+    return int(std::nearbyint(double(mm) * double(dpi) / 25.4));
+}
+
+int Tkqxmlprinter::LeerAlineacion(const QString &texto)
+{
+    static const struct { const char *palabra; int flag; } palabras[] = {
+        {"center_x", alCenterX}, {"center_y", alCenterY}, {"right", alRight},
+        {"top", alTop},          {"bottom", alBottom},    {"left", alLeft},
+    };
+    int flags = 0;
+    for (const auto &p : palabras)
+        if (texto.contains(QLatin1String(p.palabra), Qt::CaseSensitive))
+            flags |= p.flag;
+    return flags;
+}
+
+void Tkqxmlprinter::CargarPlantillas(const QString &folder)
+{
+    FPlantillas.clear();
+    const QDir dir(QDir(folder).filePath(QStringLiteral("plantillas")));
+    if (!dir.exists())
+        return;
+    // Hidden files stay out by default; read-only ones are left out as well.
+    const QFileInfoList ficheros = dir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files,
+                                                     QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &fi : ficheros) {
+        if (!(fi.permissions() & QFileDevice::WriteOwner))
+            continue;
+        EntradaPlantilla e;
+        e.fichero = dir.filePath(fi.fileName());
+        e.titulo = fi.fileName();
+        QByteArray datos;
+        QString motivo;
+        if (leerFichero(e.fichero, datos, motivo)) {
+            LectorPlantilla lector(datos);
+            if (lector.leer(nullptr) && !lector.titulo.isEmpty())
+                e.titulo = lector.titulo;
+        }
+        e.titulo.truncate(MaxTitulo);
+        FPlantillas.append(e);
+    }
+}
+
+EntradaPlantilla Tkqxmlprinter::GetPlantilla(int index) const
+{
+    if (index < 0 || index >= FPlantillas.size())
+        throw std::out_of_range(QStringLiteral("Índice de plantilla fuera de límites (%1)").arg(index).toStdString());
+    return FPlantillas.at(index);
+}
+
+QString Tkqxmlprinter::ValorCampo(const QString &id)
+{
+    if (!onCampoData)
+        return QStringLiteral("campo \"%1\" no definido").arg(id);
+    QString data;
+    onCampoData(this, id.toLower(), data);
+    return data;
+}
+
+QString Tkqxmlprinter::FicheroImagen(const QString &fileName, const QString &id)
+{
+    if (id.startsWith(u'#')) {
+        if (!onCampoData)
+            return id;
+        QString data = id;
+        onCampoData(this, id.toLower(), data);
+        return data;
+    }
+    return QFileInfo(fileName).path() + u'/' + id;
+}
+
+bool Tkqxmlprinter::Preparar(const QString &fileName, QList<Preparado> &out)
+{
+    out.clear();
+    QByteArray datos;
+    QString motivo;
+    if (!leerFichero(fileName, datos, motivo)) {
+        ShowMessage(textoFallo(fileName, {0, QString(), motivo}));
+        return false;
+    }
+    QList<Objeto> objetos;
+    LectorPlantilla lector(datos);
+    if (!lector.leer(&objetos)) {
+        ShowMessage(textoFallo(fileName, lector.fallo));
+        return false;
+    }
+    for (const Objeto &obj : objetos) {
+        Preparado p;
+        p.obj = obj;
+        if (obj.tipo == Objeto::Texto) {
+            p.texto = obj.id;
+        } else if (obj.tipo == Objeto::Campo) {
+            p.texto = ValorCampo(obj.id);
+        } else {
+            const QString fichero = FicheroImagen(fileName, obj.id);
+            if (fichero.isEmpty() || !QFileInfo(fichero).isFile())
+                continue;
+            const QString minusculas = fichero.toLower();
+            if (minusculas.contains(QLatin1String(".jpg")) || minusculas.contains(QLatin1String(".jpeg"))) {
+                QImageReader reader(fichero);
+                p.imagen = reader.read();
+                if (p.imagen.isNull()) {
+                    ShowMessage(textoFallo(fileName, {obj.numero, obj.id,
+                        QStringLiteral("no se puede leer la imagen %1 (%2)").arg(fichero, reader.errorString())}));
+                    return false;
+                }
+            } else {
+                // Windows metafiles cannot be drawn here, and other kinds never were.
+                if (minusculas.contains(QLatin1String(".wmf")))
+                    qWarning() << "kqxmlprinter: metafile skipped" << fichero;
+                continue;
+            }
+        }
+        out.append(p);
+    }
+    return true;
+}
+
+void Tkqxmlprinter::Dibujar(QPainter &painter, const MetricasImpresora &m, const QList<Preparado> &objetos)
+{
+    for (const Preparado &p : objetos) {
+        const Objeto &o = p.obj;
+        painter.save();
+        if (o.tipo == Objeto::Imagen) {
+            // Pictures are aligned in millimetres, then each corner converted.
+            int x = o.left, y = o.top;
+            if (o.align & alCenterX)
+                x -= o.width / 2;
+            else if (o.align & alRight)
+                x -= o.width;
+            if (o.align & alCenterY)
+                y -= o.height / 2;
+            else if (o.align & alBottom)
+                y -= o.height;
+            const QRect r(QPoint(MmAPixel(x, m.dpiX) - m.offsetX, MmAPixel(y, m.dpiY) - m.offsetY),
+                          QPoint(MmAPixel(x + o.width, m.dpiX) - m.offsetX - 1,
+                                 MmAPixel(y + o.height, m.dpiY) - m.offsetY - 1));
+            if (r.width() > 0 && r.height() > 0)
+                painter.drawImage(r, p.imagen);
+        } else {
+            QFont fuente(o.fuente);
+            fuente.setPointSize(o.tamano);
+            fuente.setBold(o.negrita);
+            painter.setFont(fuente);
+            const QFontMetricsF fm(painter.font(), painter.device());
+            // Texts are aligned on their pixel sizes.
+            const int w = o.width != 0 ? MmAPixel(o.width, m.dpiX) : int(std::ceil(fm.horizontalAdvance(p.texto)));
+            const int h = o.height != 0 ? MmAPixel(o.height, m.dpiY) : int(std::ceil(fm.height()));
+            int x = MmAPixel(o.left, m.dpiX), y = MmAPixel(o.top, m.dpiY);
+            if (o.align & alCenterX)
+                x -= w / 2;
+            else if (o.align & alRight)
+                x -= w;
+            if (o.align & alCenterY)
+                y -= h / 2;
+            else if (o.align & alBottom)
+                y -= h;
+            const QRect r(x - m.offsetX, y - m.offsetY, w, h);
+            int flags = Qt::TextWordWrap | Qt::AlignTop;
+            flags |= (o.align & alCenterX) ? Qt::AlignHCenter : (o.align & alRight) ? Qt::AlignRight : Qt::AlignLeft;
+            if (r.width() > 0 && r.height() > 0)
+                painter.drawText(r, flags, p.texto);   // clipped to r
+        }
+        painter.restore();
+    }
+}
+
+Tkqxmlprinter::Resultado Tkqxmlprinter::DibujarPlantilla(const QString &fileName, QPainter &painter,
+                                                         const MetricasImpresora &metricas)
+{
+    if (!QFileInfo(fileName).isFile()) {
+        ShowMessage(QStringLiteral("No existe la plantilla ") + fileName);
+        return Resultado::Error;
+    }
+    try {
+        QList<Preparado> objetos;
+        if (!Preparar(fileName, objetos))
+            return Resultado::Error;
+        Dibujar(painter, metricas, objetos);
+        return Resultado::Impreso;
+    } catch (const std::exception &e) {
+        ShowMessage(textoFallo(fileName, {0, QString(), QString::fromLocal8Bit(e.what())}));
+    }
+    return Resultado::Error;
+}
+
+Tkqxmlprinter::Resultado Tkqxmlprinter::ImprimirPlantilla(const QString &fileName, const QString &title,
+                                                          QPrinter &printer)
+{
+    if (!QFileInfo(fileName).isFile()) {
+        ShowMessage(QStringLiteral("No existe la plantilla ") + fileName);
+        return Resultado::Error;
+    }
+    try {
+        // Everything that can fail is read before the job starts, so a bad
+        // template never leaves half a page in the printer.
+        QList<Preparado> objetos;
+        if (!Preparar(fileName, objetos))
+            return Resultado::Error;
+        printer.setDocName(title.isEmpty() ? fileName : title);
+        const MetricasImpresora m = MetricasImpresora::DePrinter(printer);
+        QPainter painter;
+        if (!painter.begin(&printer)) {
+            ShowMessage(QStringLiteral("No se ha podido iniciar la impresión de la plantilla ") + fileName);
+            return Resultado::Error;
+        }
+        // Printers that cannot repeat a job get the page once per copy.
+        const int copias = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
+        bool ok = true;
+        for (int i = 0; i < copias && ok; ++i) {
+            if (i > 0)
+                ok = printer.newPage();
+            if (ok)
+                Dibujar(painter, m, objetos);
+        }
+        ok = painter.end() && ok;
+        if (!ok || printer.printerState() == QPrinter::Error) {
+            ShowMessage(QStringLiteral("No se ha podido imprimir la plantilla ") + fileName);
+            return Resultado::Error;
+        }
+        return Resultado::Impreso;
+    } catch (const std::exception &e) {
+        ShowMessage(textoFallo(fileName, {0, QString(), QString::fromLocal8Bit(e.what())}));
+    }
+    return Resultado::Error;
+}
+
+Tkqxmlprinter::Resultado Tkqxmlprinter::ImprimirPlantilla(const QString &fileName, const QString &title)
+{
+    if (!QFileInfo(fileName).isFile()) {
+        ShowMessage(QStringLiteral("No existe la plantilla ") + fileName);
+        return Resultado::Error;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setCopyCount(1);
+    QPrintDialog dialogo(&printer, qobject_cast<QWidget *>(parent()));
+    if (dialogo.exec() != QDialog::Accepted)
+        return Resultado::Cancelado;
+    return ImprimirPlantilla(fileName, title, printer);
+}

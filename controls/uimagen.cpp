@@ -1,0 +1,279 @@
+#include "uimagen.h"
+#include "frpro.h"
+#include "umsg.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Aim a little under the limit so that the first guess usually fits.
+constexpr double Objetivo = 30500.0;
+
+void PonerError(QString *error, const QString &texto)
+{
+    if (error)
+        *error = texto;
+}
+
+QString ConExtensionJpg(const QString &nombre)
+{
+    const int punto = nombre.lastIndexOf(u'.');
+    return (punto >= 0 ? nombre.left(punto) : nombre) + QStringLiteral(".jpg");
+}
+
+bool GrabarDatos(const QString &destino, const QByteArray &datos, QString *error)
+{
+    const QFileInfo fi(destino);
+    QSaveFile f(destino);
+    if (!QDir().mkpath(fi.absolutePath()) || !f.open(QIODevice::WriteOnly)
+        || f.write(datos) != datos.size() || !f.commit()) {
+        PonerError(error, QStringLiteral("No se puede grabar la imagen %1\r%2").arg(destino, f.errorString()));
+        return false;
+    }
+    return true;
+}
+
+QSize Medidas(const QImage &img, double factor)
+{
+    return QSize(std::max(1, static_cast<int>(std::lround(img.width() * factor))),
+                 std::max(1, static_cast<int>(std::lround(img.height() * factor))));
+}
+
+QImage Escalar(const QImage &img, const QSize &medidas)
+{
+    return medidas == img.size() ? img : img.scaled(medidas, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+qint64 TamanoArchivo(const QString &path)
+{
+    const QFileInfo fi(path);
+    return fi.isFile() ? fi.size() : 0;
+}
+
+bool LeerImagen(const QString &path, QImage &imagen, QString *error, double escala)
+{
+    QImageReader r(path);
+    r.setAutoTransform(true);
+    if (escala > 0 && escala < 1) {
+        const QSize s = r.size();   // as stored, before the EXIF turn, like the scaled size
+        if (s.isValid())
+            r.setScaledSize(QSize(std::max(1, static_cast<int>(std::lround(s.width() * escala))),
+                                  std::max(1, static_cast<int>(std::lround(s.height() * escala)))));
+    }
+    QImage img = r.read();
+    if (img.isNull()) {
+        PonerError(error, QStringLiteral("No se puede leer la imagen %1\r%2").arg(path, r.errorString()));
+        return false;
+    }
+    imagen = img;
+    return true;
+}
+
+bool CodificarJpeg(const QImage &imagen, QByteArray &datos, QString *error)
+{
+    QImage img = imagen;
+    if (img.hasAlphaChannel()) {
+        // JPEG has no transparency: lay the picture on white.
+        QImage fondo(img.size(), QImage::Format_RGB32);
+        fondo.fill(Qt::white);
+        QPainter p(&fondo);
+        p.drawImage(0, 0, img);
+        p.end();
+        img = fondo;
+    }
+    datos.clear();
+    QBuffer buf(&datos);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter w(&buf, "jpeg");
+    w.setQuality(90);
+    w.setOptimizedWrite(false);
+    w.setProgressiveScanWrite(false);
+    if (img.isNull() || !w.write(img)) {
+        PonerError(error, QStringLiteral("No se puede codificar la imagen en JPEG\r%1").arg(w.errorString()));
+        datos.clear();
+        return false;
+    }
+    return true;
+}
+
+bool GrabarJpeg(const QImage &imagen, const QString &destino, QString *error)
+{
+    QByteArray datos;
+    return CodificarJpeg(imagen, datos, error) && GrabarDatos(destino, datos, error);
+}
+
+QString CarpetaImagenesTemporal()
+{
+    static QTemporaryDir carpeta(QDir(QDir::tempPath()).filePath(QStringLiteral("casmira-img-XXXXXX")));
+    return carpeta.isValid() ? carpeta.path() : QString();
+}
+
+QString NuevaCopiaTemporal(const QString &nombre)
+{
+    // One sub-folder per copy keeps the file's own name and never clashes.
+    static int contador = 0;
+    const QString base = CarpetaImagenesTemporal();
+    if (base.isEmpty())
+        return QString();
+    const QString sub = QDir(base).filePath(QString::number(++contador));
+    if (!QDir().mkpath(sub))
+        return QString();
+    return QDir(sub).filePath(QFileInfo(nombre).fileName());
+}
+
+bool RedimensionarJpeg(const QString &origen, const QString &destino, double factor,
+                       QString *escrito, QString *error)
+{
+    if (!std::isfinite(factor) || factor <= 0) {
+        PonerError(error, QStringLiteral("Factor de reducción no válido"));
+        return false;
+    }
+    QImage img;
+    if (!LeerImagen(origen, img, error))
+        return false;
+    const QFileInfo fi(destino);
+    const QString nombre = fi.dir().filePath(ConExtensionJpg(fi.fileName()));
+    if (!GrabarJpeg(Escalar(img, Medidas(img, factor)), nombre, error))
+        return false;
+    if (escrito)
+        *escrito = nombre;
+    return true;
+}
+
+bool ReducirImagen(const QString &path, QString &result, QString *error)
+{
+    const qint64 size = TamanoArchivo(path);
+    result = path;
+    if (size < LimiteTamanoImagen)
+        return true;
+    result.clear();
+
+    // First guess: a JPEG keeps about its bytes per pixel; other formats
+    // (bitmaps) shrink a lot when encoded, so guess from the pixels.
+    QImageReader probe(path);
+    const QSize bruto = probe.size();
+    const QByteArray formato = probe.format();
+    double factor = 1.0;
+    if (formato == "jpeg" || formato == "jpg")
+        factor = std::sqrt(Objetivo / static_cast<double>(size));
+    else if (bruto.isValid() && !bruto.isEmpty())
+        factor = std::sqrt(Objetivo / (double(bruto.width()) * bruto.height() * 0.35));
+    factor = std::clamp(factor, 1e-6, 1.0);
+
+    // Decode once, at a scale with room for guesses four times as large
+    // (JPEG decodes at 1/2, 1/4 and 1/8 natively, far faster than in full).
+    QImage img;
+    double real = 1.0;   // scale of the decoded picture against the full size
+    const bool conMedidas = bruto.isValid() && !bruto.isEmpty();
+    auto decodificar = [&](double escala) {
+        if (!LeerImagen(path, img, error, conMedidas ? escala : 1.0))
+            return false;
+        real = conMedidas ? std::min(1.0, double(std::max(img.width(), img.height()))
+                                              / std::max(bruto.width(), bruto.height()))
+                          : 1.0;
+        return true;
+    };
+    if (!decodificar(std::min(1.0, 4 * factor)))
+        return false;
+
+    std::unique_ptr<TfrProceso> proceso;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        proceso = std::make_unique<TfrProceso>();
+        proceso->show();
+    }
+    const QString nombre = QFileInfo(path).fileName();
+
+    // Search the largest copy under the limit: each guess comes from the last
+    // results (bytes against scale on a log-log line), kept inside the bracket
+    // of the largest scale that fitted and the smallest that did not.
+    QByteArray mejor;
+    double bajo = 0, alto = 0;
+    double exponente = 2.0;   // bytes grow about with the pixel count
+    double fAnterior = 0, nAnterior = 0;
+    int trasAjuste = 0, redecodificado = 0;
+    for (int ronda = 0; ronda < 200; ++ronda) {
+        const QSize medidas = Medidas(img, std::min(1.0, factor / real));
+        QByteArray datos;
+        if (!CodificarJpeg(Escalar(img, medidas), datos, error))
+            return false;
+        const double nuevo = datos.size();
+        if (fAnterior > 0 && factor != fAnterior && nuevo != nAnterior)
+            exponente = std::clamp(std::log(nuevo / nAnterior) / std::log(factor / fAnterior), 1.0, 2.5);
+        fAnterior = factor;
+        nAnterior = nuevo;
+        if (!mejor.isEmpty())
+            ++trasAjuste;
+        if (nuevo < LimiteTamanoImagen) {
+            if (factor > bajo) {
+                bajo = factor;
+                mejor = datos;
+            }
+            if (nuevo >= LimiteTamanoImagen * 0.85 || factor >= 1.0)
+                break;
+        } else {
+            alto = alto > 0 ? std::min(alto, factor) : factor;
+            if (medidas == QSize(1, 1))
+                break;   // cannot get any smaller
+        }
+        if (trasAjuste >= 3 || (bajo > 0 && alto > 0 && alto / bajo < 1.02))
+            break;   // close enough to the limit
+
+        double siguiente = factor * std::pow(Objetivo / nuevo, 1.0 / exponente);
+        if (alto > 0 && siguiente >= alto)
+            siguiente = bajo > 0 ? std::sqrt(bajo * alto) : alto * 0.97;
+        if (bajo > 0 && siguiente <= bajo)
+            siguiente = alto > 0 ? std::sqrt(bajo * alto) : bajo * 1.03;
+        siguiente = std::min(siguiente, 1.0);
+        if (siguiente > real && real < 1.0 && redecodificado++ < 2 && !decodificar(std::min(1.0, 2 * siguiente)))
+            return false;
+        if (Medidas(img, std::min(1.0, siguiente / real)) == medidas) {
+            if (!mejor.isEmpty())
+                break;
+            // Nothing fitted yet: at least one pixel less on the longer side.
+            const int lado = std::max(medidas.width(), medidas.height());
+            siguiente = factor * (lado - 1.0) / lado;
+        }
+        factor = siguiente;
+        if (proceso) {
+            proceso->SetMensaje(QStringLiteral("Reduciendo(%1%) \rFichero: %2 \rNuevo Tamaño: %3 Ks.")
+                                    .arg(FormatoNumero(factor * 100, 0), nombre, FormatoNumero(nuevo / 1024.0, 2)));
+            proceso->SetProgreso(factor * 100);
+        }
+    }
+    if (mejor.isEmpty()) {
+        PonerError(error, QStringLiteral("No se puede reducir la imagen %1").arg(path));
+        return false;
+    }
+
+    // The same source keeps its copy name; sources with equal names get their own.
+    static QHash<QString, QString> copias;
+    const QFileInfo fi(path);
+    const QString clave = fi.canonicalFilePath().isEmpty() ? fi.absoluteFilePath() : fi.canonicalFilePath();
+    QString copia = copias.value(clave);
+    if (copia.isEmpty()) {
+        copia = NuevaCopiaTemporal(ConExtensionJpg(nombre));
+        if (copia.isEmpty()) {
+            PonerError(error, QStringLiteral("No se puede crear la carpeta temporal de imagenes"));
+            return false;
+        }
+        copias.insert(clave, copia);
+    }
+    if (!GrabarDatos(copia, mejor, error))
+        return false;
+    result = copia;
+    return true;
+}

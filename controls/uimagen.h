@@ -1,0 +1,38 @@
+#pragma once
+// Picture files of the suite: the one loader, the JPEG writer and the
+// reduction of pictures below 32000 bytes.
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// Pictures of this size or more are reduced before use.
+constexpr qint64 LimiteTamanoImagen = 32000;
+
+// Size in bytes of the file; 0 when there is no such file.
+qint64 TamanoArchivo(const QString &path);
+
+// Reads a picture (format taken from the name, else from the content),
+// turned upright by its EXIF orientation. An escala in (0, 1) decodes at
+// that scale (JPEG decodes it natively, much faster than full size).
+bool LeerImagen(const QString &path, QImage &imagen, QString *error = nullptr, double escala = 1.0);
+
+// JPEG at quality 90, baseline, into memory or into a file (replaced atomically).
+bool CodificarJpeg(const QImage &imagen, QByteArray &datos, QString *error = nullptr);
+bool GrabarJpeg(const QImage &imagen, const QString &destino, QString *error = nullptr);
+
+// Private folder of this process for reduced and rotated copies; removed
+// when the program ends. Empty when it cannot be created.
+QString CarpetaImagenesTemporal();
+// A new path in that folder that no other copy uses, with the file name given.
+QString NuevaCopiaTemporal(const QString &nombre);
+
+// Scales the picture `origen` by `factor` (> 0) into a JPEG named like
+// `destino` with ".jpg" in place of its extension. `escrito` gets that name.
+bool RedimensionarJpeg(const QString &origen, const QString &destino, double factor,
+                       QString *escrito = nullptr, QString *error = nullptr);
+
+// Files under 32000 bytes (or missing) are handed back as they are. Larger
+// pictures get a JPEG copy under 32000 bytes in the private folder; the same
+// source file always gets the same copy name, two sources never share one.
+// False (and an empty result) when the picture cannot be read or written.
+bool ReducirImagen(const QString &path, QString &result, QString *error = nullptr);

@@ -1,0 +1,111 @@
+#include "utrot.h"
+#include "kqdialogs.h"
+#include "uimagen.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTransform>
+
+QImage Rotar(int modo, const QImage &origen)
+{
+    // Qt turns by exact multiples of 90 degrees pixel for pixel: clockwise is positive.
+    QTransform t;
+    t.rotate(modo == 0 ? -90 : (modo == 1 ? 180 : 90));
+    return origen.transformed(t);
+}
+
+Tfrrotacion::Tfrrotacion(QWidget *parent)
+    : QDialog(parent, Qt::Tool)
+{
+    setObjectName(QStringLiteral("frrotacion"));
+    setWindowTitle(QStringLiteral("Rotar foto"));
+    setFixedSize(268, 159);
+
+    Label1 = new QLabel(QStringLiteral("Seleccione una rotación:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(8, 12, 250, 17);
+    QFont f = Label1->font();
+    f.setBold(true);
+    Label1->setFont(f);
+
+    const struct { QLabel **img; const char *nombre; int x; } imagenes[] = {
+        {&Image1, "Image1", 8}, {&Image2, "Image2", 96}, {&Image3, "Image3", 184}};
+    for (const auto &i : imagenes) {
+        *i.img = new QLabel(this);
+        (*i.img)->setObjectName(QLatin1String(i.nombre));
+        (*i.img)->setGeometry(i.x, 40, 73, 73);
+        (*i.img)->setCursor(Qt::PointingHandCursor);
+        (*i.img)->installEventFilter(this);
+    }
+
+    TBXButton1 = new QPushButton(QStringLiteral("Cancelar"), this);
+    TBXButton1->setObjectName(QStringLiteral("TBXButton1"));
+    TBXButton1->setGeometry(184, 122, 75, 25);
+    connect(TBXButton1, &QPushButton::clicked, this, &QDialog::reject);
+
+    barra = new QProgressBar(this);
+    barra->setObjectName(QStringLiteral("barra"));
+    barra->setGeometry(0, height() - 7, width(), 7);
+    barra->setTextVisible(false);
+    barra->hide();
+}
+
+bool Tfrrotacion::MostrarRotaciones(const QString &path, QString *error)
+{
+    FPath = path;
+    QImage img;
+    if (!LeerImagen(path, img, error))
+        return false;
+    const QImage mini = img.scaled(Image1->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    Image1->setPixmap(QPixmap::fromImage(RotarConBarra(0, mini)));
+    Image2->setPixmap(QPixmap::fromImage(RotarConBarra(2, mini)));
+    Image3->setPixmap(QPixmap::fromImage(RotarConBarra(1, mini)));
+    return true;
+}
+
+bool Tfrrotacion::AplicarRotacion(int modo)
+{
+    QString error;
+    QImage img;
+    QString copia;
+    if (LeerImagen(FPath, img, &error)) {
+        copia = NuevaCopiaTemporal(QFileInfo(FPath).fileName());
+        if (copia.isEmpty())
+            error = QStringLiteral("No se puede crear la carpeta temporal de imagenes");
+        else if (GrabarJpeg(RotarConBarra(modo, img), copia, &error)) {
+            FRotado = copia;
+            accept();
+            return true;
+        }
+    }
+    ShowMessage(error);
+    return false;
+}
+
+QImage Tfrrotacion::RotarConBarra(int modo, const QImage &origen)
+{
+    // Turned in one step, so the bar only marks the start and the end.
+    barra->setRange(0, std::max(0, origen.height() - 1));
+    barra->setValue(0);
+    barra->show();
+    QImage r = Rotar(modo, origen);
+    barra->setValue(barra->maximum());
+    barra->hide();
+    return r;
+}
+
+bool Tfrrotacion::eventFilter(QObject *obj, QEvent *ev)
+{
+    if (ev->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(ev)->button() == Qt::LeftButton) {
+        if (obj == Image1) { AplicarRotacion(0); return true; }
+        if (obj == Image2) { AplicarRotacion(2); return true; }
+        if (obj == Image3) { AplicarRotacion(1); return true; }
+    }
+    return QDialog::eventFilter(obj, ev);
+}

@@ -1,0 +1,250 @@
+// Province and town pickers over a real database: linking, keys, order and
+// the filtering pickers of the portfolio.
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <memory>
+
+#include "RxKqLookupEdit.h"
+#include "dmgen.h"
+#include "kqdataset.h"
+#include "testutil.h"
+
+namespace {
+
+void sql(const QString &stmt)
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
+    QVERIFY2(q.exec(stmt), qPrintable(q.lastError().text() + QStringLiteral(" / ") + stmt));
+}
+
+QStringList elementos(const QComboBox *c)
+{
+    QStringList l;
+    for (int i = 0; i < c->count(); ++i)
+        l << c->itemText(i);
+    return l;
+}
+
+// A form with a province picker linked to its town picker, and a button
+// to move the focus to.
+template <class TProv, class TPob>
+struct Formulario {
+    QWidget w;
+    TProv *prov = new TProv(&w);
+    TPob *pob = new TPob(&w);
+    QLineEdit *otro = new QLineEdit(&w);
+    Formulario()
+    {
+        prov->setObjectName(QStringLiteral("COD_PROV"));
+        pob->setObjectName(QStringLiteral("COD_POB"));
+        auto *lay = new QVBoxLayout(&w);
+        lay->addWidget(prov);
+        lay->addWidget(pob);
+        lay->addWidget(otro);
+        prov->SetComboEnlace(pob);
+    }
+};
+
+} // namespace
+
+class TestPickers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        carpeta = std::make_unique<testutil::ProgramFolder>();
+        QVERIFY(carpeta->ok);
+        dm = std::make_unique<Tdmgeneral>();
+        QVERIFY(!dm->FalloConexion());
+        // A second country whose codes collide with Spain's.
+        sql(QStringLiteral("insert into FMPAIS values ('PT','Portugal')"));
+        sql(QStringLiteral("insert into provincias values ('PT',1,'Lisboa')"));
+        sql(QStringLiteral("insert into pueblos values ('PT',1,1,'Amadora')"));
+    }
+    void cleanup()
+    {
+        dm.reset();
+        carpeta.reset();
+    }
+
+    void provinciaGuiaPueblos()
+    {
+        Formulario<TRxKqLookupEdit_Provincias, TRxKqLookupEdit_Pueblos> f;
+        QCOMPARE(f.prov->GetValor(), QString());   // never opened
+
+        f.prov->SetValor(QStringLiteral("39"));
+        QCOMPARE(f.prov->currentText(), QStringLiteral("Cantabria"));
+        QCOMPARE(elementos(f.prov), (QStringList{QStringLiteral("Araba/Álava"), QStringLiteral("Cantabria")}));
+        QCOMPARE(f.pob->currentText(), QString());   // closed town query stays empty
+
+        // Town 1 exists in both provinces: the list holds Cantabria's only.
+        f.pob->SetValor(QStringLiteral("1"));
+        QCOMPARE(f.pob->currentText(), QStringLiteral("Alfoz de Lloredo"));
+        QCOMPARE(elementos(f.pob), (QStringList{QStringLiteral("Alfoz de Lloredo"), QStringLiteral("Santander")}));
+
+        // The same province again does not re-query the towns.
+        f.pob->SetValor(QStringLiteral("54611"));
+        f.prov->SetValor(QStringLiteral("39"));
+        QCOMPARE(f.pob->currentText(), QStringLiteral("Santander"));
+
+        // Another province: its towns, the first one shown.
+        f.prov->SetValor(QStringLiteral("1"));
+        QCOMPARE(elementos(f.pob), QStringList{QStringLiteral("Alegría-Dulantzi")});
+        QCOMPARE(f.pob->currentText(), QStringLiteral("Alegría-Dulantzi"));
+        QCOMPARE(f.pob->GetValor(), QStringLiteral("1"));
+
+        f.w.show();
+        f.w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.w));
+
+        // Choosing in the drop-down list.
+        f.prov->showPopup();
+        QAbstractItemView *lista = f.prov->view();
+        QTest::keyClick(lista, Qt::Key_Down);
+        QTest::keyClick(lista, Qt::Key_Return);
+        QCOMPARE(f.prov->currentText(), QStringLiteral("Cantabria"));
+        QCOMPARE(f.prov->GetValor(), QStringLiteral("39"));
+        QCOMPARE(elementos(f.pob), (QStringList{QStringLiteral("Alfoz de Lloredo"), QStringLiteral("Santander")}));
+        QCOMPARE(f.pob->GetValor(), QStringLiteral("1"));
+
+        // Typing completes the name; leaving the picker re-queries the towns.
+        f.prov->setFocus();
+        QTRY_VERIFY(f.prov->hasFocus());
+        f.prov->lineEdit()->selectAll();
+        QTest::keyClicks(f.prov->lineEdit(), QStringLiteral("ar"));
+        QCOMPARE(f.prov->currentText(), QStringLiteral("Araba/Álava"));
+        QCOMPARE(f.prov->GetValor(), QStringLiteral("1"));
+        QCOMPARE(elementos(f.pob).size(), 2);   // not yet: still in the picker
+        f.otro->setFocus();
+        QTRY_VERIFY(f.otro->hasFocus());
+        QCOMPARE(elementos(f.pob), QStringList{QStringLiteral("Alegría-Dulantzi")});
+
+        // Leaving again without a change keeps the chosen town.
+        f.pob->SetValor(QStringLiteral("1"));
+        f.prov->setFocus();
+        QTRY_VERIFY(f.prov->hasFocus());
+        f.otro->setFocus();
+        QTRY_VERIFY(f.otro->hasFocus());
+        QCOMPARE(f.pob->GetValor(), QStringLiteral("1"));
+        QCOMPARE(carpeta->dialogs->shown.size(), 0);
+    }
+
+    void valores_data()
+    {
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("valor");
+        QTest::newRow("conocida") << "1" << "Araba/Álava" << "1";
+        QTest::newRow("otra") << "39" << "Cantabria" << "39";
+        QTest::newRow("vacia") << "" << "" << "";
+        QTest::newRow("desconocida") << "999" << "" << "999";
+        QTest::newRow("parte de otra") << "3" << "" << "3";
+    }
+    void valores()
+    {
+        QFETCH(QString, clave);
+        QFETCH(QString, texto);
+        QFETCH(QString, valor);
+        Formulario<TRxKqLookupEdit_Provincias, TRxKqLookupEdit_Pueblos> f;
+        f.pob->SetValor(QStringLiteral("54611"));
+        f.prov->SetValor(QStringLiteral("39"));
+        f.prov->SetValor(clave);
+        QCOMPARE(f.prov->currentText(), texto);
+        QCOMPARE(f.prov->GetValor(), valor);
+        if (clave != QLatin1String("39")) {
+            // The towns follow the province that was set, none for an unknown one.
+            QCOMPARE(f.pob->RecordCount(), clave == QLatin1String("1") ? 1 : 0);
+        }
+    }
+
+    void textoLocalizaFila()
+    {
+        TRxKqLookupEdit_Provincias prov;
+        prov.SetValor(QStringLiteral("39"));
+        // Clearing the text by hand leaves the located row.
+        prov.clearEditText();
+        QCOMPARE(prov.GetValor(), QStringLiteral("39"));
+        // Setting the text of another row (copying a picker's text) locates it.
+        prov.setEditText(QStringLiteral("Araba/Álava"));
+        QCOMPARE(prov.GetValor(), QStringLiteral("1"));
+        prov.setEditText(QStringLiteral("ninguna"));
+        QCOMPARE(prov.GetValor(), QStringLiteral("1"));
+    }
+
+    void ordenEspanol()
+    {
+        sql(QStringLiteral("insert into provincias values ('ES',6,'Badajoz')"));
+        sql(QStringLiteral("insert into provincias values ('ES',5,'Ávila')"));
+        sql(QStringLiteral("insert into provincias values ('ES',2,'albacete')"));
+        sql(QStringLiteral("insert into pueblos values ('ES',39,2,'Ñoño')"));
+        sql(QStringLiteral("insert into pueblos values ('ES',39,3,'Noja')"));
+        sql(QStringLiteral("insert into pueblos values ('ES',39,4,'Ojedo')"));
+        TRxKqLookupEdit_Provincias prov;
+        prov.SetValor(QString());
+        QCOMPARE(elementos(&prov), (QStringList{QStringLiteral("albacete"), QStringLiteral("Araba/Álava"),
+                                               QStringLiteral("Ávila"), QStringLiteral("Badajoz"),
+                                               QStringLiteral("Cantabria")}));
+        TRxKqLookupEdit_Pueblos pob;
+        TRxKqLookupEdit_Provincias origen;
+        origen.SetValor(QStringLiteral("39"));
+        pob.CambioEnlace(&origen);
+        pob.SetValor(QStringLiteral("2"));
+        QCOMPARE(elementos(&pob), (QStringList{QStringLiteral("Alfoz de Lloredo"), QStringLiteral("Noja"),
+                                              QStringLiteral("Ñoño"), QStringLiteral("Ojedo"),
+                                              QStringLiteral("Santander")}));
+        QCOMPARE(pob.currentText(), QStringLiteral("Ñoño"));
+    }
+
+    void filtros()
+    {
+        Formulario<TRxKqLookupEdit_FiltroProvincias, TRxKqLookupEdit_FiltroPueblos> f;
+        f.prov->SetValor(QStringLiteral("39"));
+        QCOMPARE(f.prov->RecordCount(), 0);   // no properties yet
+        QCOMPARE(f.prov->currentText(), QString());
+
+        sql(QStringLiteral("insert into provincias values ('ES',5,'Ávila')"));
+        sql(QStringLiteral("insert into fminm (COD,COD_PROV,COD_POB) values (1,39,54611)"));
+        sql(QStringLiteral("insert into fminm (COD,COD_PROV,COD_POB) values (2,39,54611)"));
+        sql(QStringLiteral("insert into fminm (COD,COD_PROV,COD_POB) values (3,1,1)"));
+
+        Formulario<TRxKqLookupEdit_FiltroProvincias, TRxKqLookupEdit_FiltroPueblos> g;
+        // Town 1 of Álava is used; town 1 of Cantabria is not.
+        g.pob->SetValor(QString());
+        QCOMPARE(elementos(g.pob), (QStringList{QStringLiteral("Alegría-Dulantzi"), QStringLiteral("Santander")}));
+        g.prov->SetValor(QStringLiteral("39"));
+        QCOMPARE(elementos(g.prov), (QStringList{QStringLiteral("Araba/Álava"), QStringLiteral("Cantabria")}));
+        QCOMPARE(elementos(g.pob), QStringList{QStringLiteral("Santander")});
+        QCOMPARE(g.pob->GetValor(), QStringLiteral("54611"));
+        g.prov->SetValor(QStringLiteral("1"));
+        QCOMPARE(elementos(g.pob), QStringList{QStringLiteral("Alegría-Dulantzi")});
+        g.pob->SetValor(QStringLiteral("54611"));   // not a town of Álava's properties
+        QCOMPARE(g.pob->currentText(), QString());
+        QCOMPARE(g.pob->GetValor(), QStringLiteral("54611"));
+    }
+
+    void errores()
+    {
+        sql(QStringLiteral("drop table provincias"));
+        TRxKqLookupEdit_Provincias prov;
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, prov.SetValor(QStringLiteral("39")));
+        QCOMPARE(prov.GetValor(), QString());
+        // Opening the list reports the failure instead of raising it.
+        prov.showPopup();
+        QCOMPARE(carpeta->dialogs->shown.size(), 1);
+        QVERIFY(carpeta->dialogs->shown.first().text.contains(QLatin1String("provincias")));
+    }
+
+private:
+    std::unique_ptr<testutil::ProgramFolder> carpeta;
+    std::unique_ptr<Tdmgeneral> dm;
+};
+
+QTEST_MAIN(TestPickers)
+#include "tst_pickers.moc"

@@ -1,0 +1,331 @@
+// The property expense dialog driven as a user would, checked against the
+// rows of FMGST in the database file.
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+#include <memory>
+
+#include "dmgen.h"
+#include "frgst.h"
+#include "kqCtrlTb.h"
+#include "kqPreCal.h"
+#include "testutil.h"
+
+namespace {
+
+// Types text as key presses, accented letters included; "\n" is Return.
+void teclear(QWidget *w, const QString &texto)
+{
+    for (const QChar c : texto) {
+        if (c == u'\n')
+            QTest::keyClick(w, Qt::Key_Return);
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+    }
+}
+
+} // namespace
+
+class TestGastos : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void nuevosGastos_data();
+    void nuevosGastos();
+    void editarExistente();
+    void cambiosDelUsuario_data();
+    void cambiosDelUsuario();
+    void grabacionFallida_data();
+    void grabacionFallida();
+
+private:
+    void exec(const QString &sql);
+    QList<QSqlRecord> filas(int cod);
+    std::unique_ptr<TfrGasto> abrir(int cod, int orden);
+    void escribir(QWidget *w, const QString &texto);
+
+    std::unique_ptr<testutil::ProgramFolder> carpeta;
+    std::unique_ptr<Tdmgeneral> dm;
+};
+
+void TestGastos::init()
+{
+    carpeta = std::make_unique<testutil::ProgramFolder>();
+    QVERIFY(carpeta->ok);
+    dm = std::make_unique<Tdmgeneral>();
+    QVERIFY(!dm->FalloConexion());
+    // Another property's high numbers must not count.
+    exec(QStringLiteral("insert into FMGST (COD,ORDEN,FECHA,TIPO,IMPORTE,OBS) "
+                        "values (9,40,'2021-01-01 10:00:00','Otro',1,'Ajeno')"));
+}
+
+void TestGastos::cleanup()
+{
+    dm.reset();
+    QSqlDatabase::removeDatabase(QStringLiteral("verificar"));
+    carpeta.reset();
+}
+
+void TestGastos::exec(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
+    QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+}
+
+// The property's rows as another connection reads them from the file.
+QList<QSqlRecord> TestGastos::filas(int cod)
+{
+    QSqlDatabase db = QSqlDatabase::contains(QStringLiteral("verificar"))
+                          ? QSqlDatabase::database(QStringLiteral("verificar"))
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("verificar"));
+    db.setDatabaseName(carpeta->database());
+    if (!db.isOpen())
+        db.open();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select * from FMGST where COD=? order by ORDEN"));
+    q.addBindValue(cod);
+    QList<QSqlRecord> out;
+    if (q.exec())
+        while (q.next())
+            out << q.record();
+    return out;
+}
+
+// What the property form does: a new expense (orden 0) or a stored one.
+std::unique_ptr<TfrGasto> TestGastos::abrir(int cod, int orden)
+{
+    auto f = std::make_unique<TfrGasto>();
+    f->cod = cod;
+    if (orden == 0) {
+        f->ControlDatos->Nuevo();
+    } else {
+        f->orden = orden;
+        f->ControlDatos->Cargar();
+    }
+    f->show();
+    f->activateWindow();
+    if (!QTest::qWaitForWindowActive(f.get()))
+        qWarning("dialog not active");
+    return f;
+}
+
+// Clicks into the editor, selects what it holds and types over it.
+void TestGastos::escribir(QWidget *w, const QString &texto)
+{
+    QTest::mouseClick(w, Qt::LeftButton);
+    QTRY_VERIFY(w->hasFocus());
+    if (qobject_cast<QPlainTextEdit *>(w)) {
+        QTest::keyClick(w, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    } else {
+        QTest::keyClick(w, Qt::Key_Home);
+        QTest::keyClick(w, Qt::Key_End, Qt::ShiftModifier);
+    }
+    teclear(w, texto);
+}
+
+void TestGastos::nuevosGastos_data()
+{
+    QTest::addColumn<QString>("tipo");       // typed into the combo
+    QTest::addColumn<QString>("importe");    // typed into the amount
+    QTest::addColumn<QString>("notas");
+    QTest::addColumn<QString>("tipoGuardado");
+    QTest::addColumn<double>("importeGuardado");
+
+    QTest::newRow("miles con punto y coma decimal")
+        << "Reparación del tejado" << "1.234,5" << "Presupuesto aceptado\nPagado en dos plazos"
+        << "Reparación del tejado" << 1234.5;
+    QTest::newRow("tipo de la lista y punto decimal")
+        << "Publicidad" << "80.25" << "Anuncio en prensa\n\n¡Urgente!" << "Publicidad" << 80.25;
+    const QString largo = QStringLiteral("Gastos de notaría, registro y gestoría del contrato de arras firmado");
+    QTest::newRow("tipo de más de 60") << largo << "0,5" << "" << largo.left(60) << 0.5;
+}
+
+// Three new expenses of property 5 and one of property 6, typed as a user
+// would: numbered per property, amount and texts stored as typed.
+void TestGastos::nuevosGastos()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QString, importe);
+    QFETCH(QString, notas);
+    QFETCH(QString, tipoGuardado);
+    QFETCH(double, importeGuardado);
+
+    const QList<std::pair<int, int>> esperado = {{5, 1}, {5, 2}, {5, 3}, {6, 1}};
+    for (const auto &[cod, orden] : esperado) {
+        auto f = abrir(cod, 0);
+        QVERIFY(!f->btGrabar->isEnabled());
+        escribir(f->edGasto->lineEdit(), tipo);
+        escribir(f->edImporte, importe);
+        escribir(f->edNotas, notas);
+        QVERIFY(f->btGrabar->isEnabled());
+        QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+        QCOMPARE(f->result(), int(QDialog::Accepted));
+        QVERIFY(!f->isVisible());
+        QCOMPARE(f->orden, orden);
+    }
+    QVERIFY(carpeta->dialogs->shown.isEmpty());
+
+    const QList<QSqlRecord> cinco = filas(5);
+    QCOMPARE(cinco.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(cinco[i].value("ORDEN").toInt(), i + 1);
+        QCOMPARE(cinco[i].value("TIPO").toString(), tipoGuardado);
+        QCOMPARE(cinco[i].value("IMPORTE").toDouble(), importeGuardado);
+        QCOMPARE(cinco[i].value("OBS").toString(), notas);
+        QCOMPARE(cinco[i].value("FECHA").toString().left(10), QDate::currentDate().toString(u"yyyy-MM-dd"));
+    }
+    QCOMPARE(filas(6).size(), 1);
+    QCOMPARE(filas(6)[0].value("ORDEN").toInt(), 1);
+
+    // Loaded back unmodified, as stored.
+    auto g = abrir(5, 2);
+    QCOMPARE(g->edGasto->currentText(), tipoGuardado);
+    QCOMPARE(g->edImporte->Value(), importeGuardado);
+    QCOMPARE(g->edNotas->toPlainText(), notas);
+    QVERIFY(!g->btGrabar->isEnabled());
+}
+
+void TestGastos::editarExistente()
+{
+    exec(QStringLiteral("insert into FMGST (COD,ORDEN,FECHA,TIPO,IMPORTE,OBS) "
+                        "values (5,1,'2022-03-01 09:15:00','Transporte',45.5,'Taxi al notario\nida y vuelta')"));
+    exec(QStringLiteral("insert into FMGST (COD,ORDEN,FECHA,TIPO,IMPORTE,OBS) "
+                        "values (5,2,'2022-04-02 18:30:00','Comisiones',300,'Mitad')"));
+    auto f = abrir(5, 1);
+    QCOMPARE(f->edGasto->currentText(), QStringLiteral("Transporte"));
+    QCOMPARE(f->edfecha->date(), QDate(2022, 3, 1));
+    QCOMPARE(f->edImporte->Value(), 45.5);
+    QCOMPARE(f->edNotas->toPlainText(), QStringLiteral("Taxi al notario\nida y vuelta"));
+
+    // Unchanged, a save leaves the row as it was (the notes are not extended).
+    QVERIFY(f->ControlDatos->Grabar());
+    QList<QSqlRecord> r = filas(5);
+    QCOMPARE(r[0].value("OBS").toString(), QStringLiteral("Taxi al notario\nida y vuelta"));
+    QCOMPARE(r[0].value("FECHA").toString(), QStringLiteral("2022-03-01 09:15:00"));
+
+    f->edfecha->setFocus();
+    f->edfecha->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(f->edfecha, Qt::Key_Up);
+    escribir(f->edImporte, QStringLiteral("52,75"));
+    QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    QCOMPARE(f->result(), int(QDialog::Accepted));
+
+    r = filas(5);
+    QCOMPARE(r.size(), 2);
+    QCOMPARE(r[0].value("ORDEN").toInt(), 1);
+    QCOMPARE(r[0].value("TIPO").toString(), QStringLiteral("Transporte"));
+    QCOMPARE(r[0].value("FECHA").toString(), QStringLiteral("2022-03-02 09:15:00"));
+    QCOMPARE(r[0].value("IMPORTE").toDouble(), 52.75);
+    QCOMPARE(r[0].value("OBS").toString(), QStringLiteral("Taxi al notario\nida y vuelta"));
+    QCOMPARE(r[1].value("IMPORTE").toDouble(), 300.0);
+}
+
+void TestGastos::cambiosDelUsuario_data()
+{
+    QTest::addColumn<QString>("accion");
+    QTest::newRow("tipo elegido de la lista") << "lista";
+    QTest::newRow("coma en el importe") << "coma";
+    QTest::newRow("flecha en la fecha") << "fecha";
+    QTest::newRow("retroceso en las notas") << "retroceso";
+}
+
+// Any change the user makes enables the save button; moving through the
+// editors (the amount reformats itself) does not.
+void TestGastos::cambiosDelUsuario()
+{
+    QFETCH(QString, accion);
+    exec(QStringLiteral("insert into FMGST (COD,ORDEN,FECHA,TIPO,IMPORTE,OBS) "
+                        "values (5,1,'2022-03-01 09:15:00','Transporte',45,'Taxi')"));
+    auto f = abrir(5, 1);
+    for (QWidget *w : QList<QWidget *>{f->edGasto, f->edfecha, f->edImporte, f->edNotas, f->edGasto}) {
+        w->setFocus();
+        QTRY_VERIFY(w->hasFocus());
+    }
+    QVERIFY(!f->ControlDatos->Modificado());
+    QVERIFY(!f->btGrabar->isEnabled());
+
+    if (accion == "lista") {
+        QTest::keyClick(f->edGasto, Qt::Key_Down);
+        QCOMPARE(f->edGasto->currentText(), QStringLiteral("Publicidad"));
+    } else if (accion == "coma") {
+        f->edImporte->setFocus();
+        f->edImporte->end(false);
+        QTest::keyClicks(f->edImporte, QStringLiteral(",5"));
+        QCOMPARE(f->edImporte->Value(), 45.5);
+    } else if (accion == "fecha") {
+        f->edfecha->setFocus();
+        f->edfecha->setCurrentSection(QDateTimeEdit::YearSection);
+        QTest::keyClick(f->edfecha, Qt::Key_Down);
+        QCOMPARE(f->edfecha->date(), QDate(2021, 3, 1));
+    } else if (accion == "retroceso") {
+        f->edNotas->setFocus();
+        f->edNotas->moveCursor(QTextCursor::End);
+        QTest::keyClick(f->edNotas, Qt::Key_Backspace);
+        QCOMPARE(f->edNotas->toPlainText(), QStringLiteral("Tax"));
+    }
+    QVERIFY(f->ControlDatos->Modificado());
+    QVERIFY(f->btGrabar->isEnabled());
+}
+
+void TestGastos::grabacionFallida_data()
+{
+    QTest::addColumn<QString>("importe");
+    QTest::addColumn<bool>("bloqueo");    // the database refuses the insert
+    QTest::addColumn<QString>("mensaje");
+
+    QTest::newRow("insert rechazado") << "1.234,5" << true << "bloqueado";
+    QTest::newRow("importe ilegible") << "1-2" << false << "1-2";
+}
+
+void TestGastos::grabacionFallida()
+{
+    QFETCH(QString, importe);
+    QFETCH(bool, bloqueo);
+    QFETCH(QString, mensaje);
+
+    if (bloqueo)
+        exec(QStringLiteral("create trigger t before insert on FMGST begin select raise(abort,'bloqueado'); end"));
+    auto f = abrir(5, 0);
+    escribir(f->edGasto->lineEdit(), QStringLiteral("Limpieza"));
+    escribir(f->edImporte, importe);
+    if (bloqueo)
+        QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    else
+        f->btGrabar->click();   // the focus stays in the amount, its text unread
+
+    QCOMPARE(carpeta->dialogs->shown.size(), 1);
+    QVERIFY2(carpeta->dialogs->shown[0].text.contains(mensaje), qPrintable(carpeta->dialogs->shown[0].text));
+    QVERIFY(f->isVisible());
+    QCOMPARE(f->result(), int(QDialog::Rejected));
+    QVERIFY(f->ControlDatos->Modificado());
+    QVERIFY(f->btGrabar->isEnabled());
+    QCOMPARE(f->edGasto->currentText(), QStringLiteral("Limpieza"));
+    QVERIFY(filas(5).isEmpty());
+
+    // Once the cause is gone the same expense is stored, numbered 1.
+    if (bloqueo)
+        exec(QStringLiteral("drop trigger t"));
+    else
+        escribir(f->edImporte, QStringLiteral("12"));
+    QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    QCOMPARE(f->result(), int(QDialog::Accepted));
+    const QList<QSqlRecord> r = filas(5);
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(r[0].value("ORDEN").toInt(), 1);
+    QCOMPARE(r[0].value("TIPO").toString(), QStringLiteral("Limpieza"));
+    QCOMPARE(r[0].value("IMPORTE").toDouble(), bloqueo ? 1234.5 : 12.0);
+}
+
+QTEST_MAIN(TestGastos)
+#include "tst_gastos.moc"

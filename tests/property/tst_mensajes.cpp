@@ -1,0 +1,391 @@
+// The property message dialog driven as a user would, checked against the
+// rows of FMMSG in the database file.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateTimeEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "dmgen.h"
+#include "frmsgi.h"
+#include "kqCtrlTb.h"
+#include "kqedit.h"
+#include "testutil.h"
+
+namespace {
+
+// Types text as key presses, accented letters included; "\n" is Return.
+void teclear(QWidget *w, const QString &texto)
+{
+    for (const QChar c : texto) {
+        if (c == u'\n')
+            QTest::keyClick(w, Qt::Key_Return);
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+    }
+}
+
+} // namespace
+
+class TestMensajes : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void numeracionPorInmueble();
+    void textoIntacto_data();
+    void textoIntacto();
+    void editarExistente();
+    void cambiosDelUsuario_data();
+    void cambiosDelUsuario();
+    void grabacionFallida();
+    void cancelarCambios_data();
+    void cancelarCambios();
+    void editarModal();
+
+private:
+    void exec(const QString &sql);
+    QList<QSqlRecord> filas(int cod);
+    std::unique_ptr<TfrMensajeInmueble> abrir(int cod, int orden);
+    void escribir(QWidget *w, const QString &texto);
+
+    std::unique_ptr<testutil::ProgramFolder> carpeta;
+    std::unique_ptr<Tdmgeneral> dm;
+};
+
+void TestMensajes::init()
+{
+    carpeta = std::make_unique<testutil::ProgramFolder>();
+    QVERIFY(carpeta->ok);
+    dm = std::make_unique<Tdmgeneral>();
+    QVERIFY(!dm->FalloConexion());
+    // Another property's high numbers must not count.
+    exec(QStringLiteral("insert into FMMSG (COD,ORDEN,FECHA,\"FROM\",STATUS,BODY) "
+                        "values (9,50,'2021-01-01 00:00:00','Otro',0,'Ajeno')"));
+}
+
+void TestMensajes::cleanup()
+{
+    dm.reset();
+    QSqlDatabase::removeDatabase(QStringLiteral("verificar"));
+    carpeta.reset();
+}
+
+void TestMensajes::exec(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
+    QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+}
+
+// The property's rows as another connection reads them from the file.
+QList<QSqlRecord> TestMensajes::filas(int cod)
+{
+    QSqlDatabase db = QSqlDatabase::contains(QStringLiteral("verificar"))
+                          ? QSqlDatabase::database(QStringLiteral("verificar"))
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("verificar"));
+    db.setDatabaseName(carpeta->database());
+    if (!db.isOpen())
+        db.open();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select * from FMMSG where COD=? order by ORDEN"));
+    q.addBindValue(cod);
+    QList<QSqlRecord> out;
+    if (q.exec())
+        while (q.next())
+            out << q.record();
+    return out;
+}
+
+// What the property form does: a new message (orden 0) or a stored one.
+std::unique_ptr<TfrMensajeInmueble> TestMensajes::abrir(int cod, int orden)
+{
+    auto f = std::make_unique<TfrMensajeInmueble>();
+    f->cod = cod;
+    if (orden == 0) {
+        f->ControlDatos->Nuevo();
+    } else {
+        f->orden = orden;
+        f->ControlDatos->Cargar();
+    }
+    f->show();
+    f->activateWindow();
+    if (!QTest::qWaitForWindowActive(f.get()))
+        qWarning("dialog not active");
+    return f;
+}
+
+void TestMensajes::escribir(QWidget *w, const QString &texto)
+{
+    QTest::mouseClick(w, Qt::LeftButton);
+    QTRY_VERIFY(w->hasFocus());
+    teclear(w, texto);
+}
+
+void TestMensajes::numeracionPorInmueble()
+{
+    const QList<std::pair<int, int>> esperado = {{5, 1}, {5, 2}, {5, 3}, {6, 1}};
+    for (const auto &[cod, orden] : esperado) {
+        auto f = abrir(cod, 0);
+        QVERIFY(!f->btGrabar->isEnabled());
+        escribir(f->edCuerpoMensaje, QStringLiteral("Mensaje %1").arg(orden));
+        QVERIFY(f->btGrabar->isEnabled());
+        QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+        QCOMPARE(f->result(), int(QDialog::Accepted));
+        QVERIFY(!f->isVisible());
+        QCOMPARE(f->orden, orden);
+    }
+    QVERIFY(carpeta->dialogs->shown.isEmpty());
+
+    const QList<QSqlRecord> cinco = filas(5);
+    QCOMPARE(cinco.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(cinco[i].value("ORDEN").toInt(), i + 1);
+        QCOMPARE(cinco[i].value("BODY").toString(), QStringLiteral("Mensaje %1").arg(i + 1));
+        QCOMPARE(cinco[i].value("FECHA").toString(), QDate::currentDate().toString(u"yyyy-MM-dd") + " 00:00:00");
+        QCOMPARE(cinco[i].value("STATUS").toInt(), 0);
+    }
+    const QList<QSqlRecord> seis = filas(6);
+    QCOMPARE(seis.size(), 1);
+    QCOMPARE(seis[0].value("ORDEN").toInt(), 1);
+
+    // A freed last number is given again; a gap below the greatest is not filled.
+    exec(QStringLiteral("delete from FMMSG where COD=5 and ORDEN in (1,3)"));
+    auto f = abrir(5, 0);
+    QCOMPARE(f->SiguienteOrdenMensaje(), 3);
+}
+
+void TestMensajes::textoIntacto_data()
+{
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("guardado");
+
+    const QString varias = QStringLiteral("Llamó Íñigo Núñez desde Cádiz\nquiere ver el ático\n\n¿Mañana?  a las 10");
+    QTest::newRow("varias líneas y acentos") << varias << varias;
+    const QString largo = QString(120, u'a') + u'\n' + QString(120, u'ñ');
+    QTest::newRow("más de 200 caracteres") << largo << largo.left(200);
+}
+
+void TestMensajes::textoIntacto()
+{
+    QFETCH(QString, tecleado);
+    QFETCH(QString, guardado);
+
+    auto f = abrir(5, 0);
+    escribir(f->edFROM, QStringLiteral("agencia del sol"));
+    escribir(f->edCuerpoMensaje, tecleado);
+    QCOMPARE(f->edCuerpoMensaje->toPlainText(), tecleado);
+    QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    QCOMPARE(f->result(), int(QDialog::Accepted));
+
+    QList<QSqlRecord> r = filas(5);
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(r[0].value("BODY").toString(), guardado);
+    QCOMPARE(r[0].value("FROM").toString(), QStringLiteral("Agencia Del Sol"));
+
+    // Loaded back as stored, unmodified; saved unchanged it stays the same.
+    auto g = abrir(5, 1);
+    QCOMPARE(g->edCuerpoMensaje->toPlainText(), guardado);
+    QCOMPARE(g->edFROM->text(), QStringLiteral("Agencia Del Sol"));
+    QVERIFY(!g->ControlDatos->Modificado());
+    QVERIFY(!g->btGrabar->isEnabled());
+    QVERIFY(g->ControlDatos->Grabar());
+    r = filas(5);
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(r[0].value("BODY").toString(), guardado);
+}
+
+void TestMensajes::editarExistente()
+{
+    exec(QStringLiteral("insert into FMMSG (COD,ORDEN,FECHA,\"FROM\",STATUS,BODY) "
+                        "values (5,1,'2022-05-10 00:00:00','Primero',0,'uno')"));
+    exec(QStringLiteral("insert into FMMSG (COD,ORDEN,FECHA,\"FROM\",STATUS,BODY) "
+                        "values (5,2,'2022-06-20 00:00:00','Pedro',0,'Quiere bajar el precio')"));
+    auto f = abrir(5, 2);
+    QCOMPARE(f->edFROM->text(), QStringLiteral("Pedro"));
+    QCOMPARE(f->edfecha->date(), QDate(2022, 6, 20));
+    QVERIFY(!f->ckstatus->isChecked());
+    QCOMPARE(f->edCuerpoMensaje->toPlainText(), QStringLiteral("Quiere bajar el precio"));
+    QVERIFY(!f->btGrabar->isEnabled());
+
+    QTest::mouseClick(f->ckstatus, Qt::LeftButton);
+    QVERIFY(f->ckstatus->isChecked());
+    f->edfecha->setFocus();
+    f->edfecha->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(f->edfecha, Qt::Key_Up);
+    QCOMPARE(f->edfecha->date(), QDate(2022, 6, 21));
+    QTest::mouseClick(f->edCuerpoMensaje, Qt::LeftButton);
+    QTest::keyClick(f->edCuerpoMensaje, Qt::Key_End, Qt::ControlModifier);
+    teclear(f->edCuerpoMensaje, QStringLiteral("\nRespondido."));
+    QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    QCOMPARE(f->result(), int(QDialog::Accepted));
+
+    const QList<QSqlRecord> r = filas(5);
+    QCOMPARE(r.size(), 2);
+    QCOMPARE(r[0].value("BODY").toString(), QStringLiteral("uno"));
+    QCOMPARE(r[1].value("ORDEN").toInt(), 2);
+    QCOMPARE(r[1].value("FROM").toString(), QStringLiteral("Pedro"));
+    QCOMPARE(r[1].value("STATUS").toInt(), 1);
+    QCOMPARE(r[1].value("FECHA").toString(), QStringLiteral("2022-06-21 00:00:00"));
+    QCOMPARE(r[1].value("BODY").toString(), QStringLiteral("Quiere bajar el precio\nRespondido."));
+}
+
+void TestMensajes::cambiosDelUsuario_data()
+{
+    QTest::addColumn<QString>("accion");
+    QTest::newRow("letra acentuada en remitente") << "acento";
+    QTest::newRow("clic en Atendido") << "clic";
+    QTest::newRow("espacio en Atendido") << "espacio";
+    QTest::newRow("flecha en la fecha") << "fecha";
+    QTest::newRow("Supr en el mensaje") << "supr";
+    QTest::newRow("pegar en el mensaje") << "pegar";
+}
+
+// Any change the user makes, not only a letter or digit typed, enables the
+// save button; moving through the editors does not.
+void TestMensajes::cambiosDelUsuario()
+{
+    QFETCH(QString, accion);
+    exec(QStringLiteral("insert into FMMSG (COD,ORDEN,FECHA,\"FROM\",STATUS,BODY) "
+                        "values (5,1,'2022-06-20 00:00:00','Pedro',0,'Hola')"));
+    auto f = abrir(5, 1);
+    for (QWidget *w : QList<QWidget *>{f->edFROM, f->edfecha, f->ckstatus, f->edCuerpoMensaje}) {
+        w->setFocus();
+        QTRY_VERIFY(w->hasFocus());
+    }
+    QVERIFY(!f->ControlDatos->Modificado());
+    QVERIFY(!f->btGrabar->isEnabled());
+
+    if (accion == "acento") {
+        f->edFROM->setFocus();
+        f->edFROM->end(false);
+        teclear(f->edFROM, QStringLiteral("é"));
+    } else if (accion == "clic") {
+        QTest::mouseClick(f->ckstatus, Qt::LeftButton);
+    } else if (accion == "espacio") {
+        f->ckstatus->setFocus();
+        QTest::keyClick(f->ckstatus, Qt::Key_Space);
+        QVERIFY(f->ckstatus->isChecked());
+    } else if (accion == "fecha") {
+        f->edfecha->setFocus();
+        f->edfecha->setCurrentSection(QDateTimeEdit::MonthSection);
+        QTest::keyClick(f->edfecha, Qt::Key_Down);
+        QCOMPARE(f->edfecha->date(), QDate(2022, 5, 20));
+    } else if (accion == "supr") {
+        f->edCuerpoMensaje->setFocus();
+        f->edCuerpoMensaje->moveCursor(QTextCursor::Start);
+        QTest::keyClick(f->edCuerpoMensaje, Qt::Key_Delete);
+        QCOMPARE(f->edCuerpoMensaje->toPlainText(), QStringLiteral("ola"));
+    } else if (accion == "pegar") {
+        QApplication::clipboard()->setText(QStringLiteral("¡!"));
+        f->edCuerpoMensaje->setFocus();
+        f->edCuerpoMensaje->moveCursor(QTextCursor::End);
+        f->edCuerpoMensaje->paste();   // as the context menu does
+        QCOMPARE(f->edCuerpoMensaje->toPlainText(), QStringLiteral("Hola¡!"));
+    }
+    QVERIFY(f->ControlDatos->Modificado());
+    QVERIFY(f->btGrabar->isEnabled());
+}
+
+void TestMensajes::grabacionFallida()
+{
+    exec(QStringLiteral("create trigger t before insert on FMMSG begin select raise(abort,'bloqueado'); end"));
+    auto f = abrir(5, 0);
+    escribir(f->edCuerpoMensaje, QStringLiteral("No se pierde"));
+    QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+
+    QCOMPARE(carpeta->dialogs->shown.size(), 1);
+    QVERIFY2(carpeta->dialogs->shown[0].text.contains(QStringLiteral("bloqueado")),
+             qPrintable(carpeta->dialogs->shown[0].text));
+    QVERIFY(f->isVisible());
+    QCOMPARE(f->result(), int(QDialog::Rejected));
+    QVERIFY(f->ControlDatos->Modificado());
+    QVERIFY(f->btGrabar->isEnabled());
+    QCOMPARE(f->edCuerpoMensaje->toPlainText(), QStringLiteral("No se pierde"));
+    QVERIFY(filas(5).isEmpty());
+
+    // Once the cause is gone the same message is stored, numbered 1.
+    exec(QStringLiteral("drop trigger t"));
+    QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    QCOMPARE(f->result(), int(QDialog::Accepted));
+    const QList<QSqlRecord> r = filas(5);
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(r[0].value("ORDEN").toInt(), 1);
+    QCOMPARE(r[0].value("BODY").toString(), QStringLiteral("No se pierde"));
+}
+
+void TestMensajes::cancelarCambios_data()
+{
+    QTest::addColumn<int>("respuesta");
+    QTest::addColumn<bool>("falla");      // the save refused by the database
+    QTest::addColumn<bool>("cerrado");
+    QTest::addColumn<int>("filasGuardadas");
+
+    QTest::newRow("sí graba y cierra") << int(mbYes) << false << true << 1;
+    QTest::newRow("no descarta y cierra") << int(mbNo) << false << true << 0;
+    QTest::newRow("sí pero falla: sigue abierto") << int(mbYes) << true << false << 0;
+}
+
+void TestMensajes::cancelarCambios()
+{
+    QFETCH(int, respuesta);
+    QFETCH(bool, falla);
+    QFETCH(bool, cerrado);
+    QFETCH(int, filasGuardadas);
+
+    if (falla)
+        exec(QStringLiteral("create trigger t before insert on FMMSG begin select raise(abort,'bloqueado'); end"));
+    auto f = abrir(5, 0);
+    escribir(f->edCuerpoMensaje, QStringLiteral("Pendiente"));
+    carpeta->dialogs->answers = {respuesta};
+    QTest::mouseClick(f->TBXButton2, Qt::LeftButton);
+
+    QCOMPARE(carpeta->dialogs->shown.value(0).text, QStringLiteral("¿El registro se ha modificado, ¿Grabar?"));
+    QCOMPARE(f->isVisible(), !cerrado);
+    QCOMPARE(f->result(), int(QDialog::Rejected));
+    QCOMPARE(filas(5).size(), filasGuardadas);
+    if (falla) {
+        QVERIFY(f->ControlDatos->Modificado());
+        QCOMPARE(f->edCuerpoMensaje->toPlainText(), QStringLiteral("Pendiente"));
+    }
+}
+
+// The one call the property form makes, with the dialog shown modally.
+void TestMensajes::editarModal()
+{
+    exec(QStringLiteral("insert into FMMSG (COD,ORDEN,FECHA,\"FROM\",STATUS,BODY) "
+                        "values (5,4,'2022-06-20 00:00:00','Pedro',0,'Hola')"));
+    bool visto = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *f = qobject_cast<TfrMensajeInmueble *>(QApplication::activeModalWidget());
+        if (!f)
+            return;
+        visto = f->edCuerpoMensaje->toPlainText() == QStringLiteral("Hola") && f->orden == 4 && f->cod == 5;
+        f->ckstatus->click();
+        f->btGrabar->click();
+    });
+    QVERIFY(TfrMensajeInmueble::Editar(5, 4));
+    QVERIFY(visto);
+    QCOMPARE(filas(5).value(0).value("STATUS").toInt(), 1);
+
+    QTimer::singleShot(0, this, [] {
+        if (auto *f = qobject_cast<TfrMensajeInmueble *>(QApplication::activeModalWidget())) {
+            f->edCuerpoMensaje->insertPlainText(QStringLiteral("sin grabar"));
+            f->close();   // title bar: nothing saved, nothing asked
+        }
+    });
+    QVERIFY(!TfrMensajeInmueble::Editar(5, 0));
+    QCOMPARE(filas(5).size(), 1);
+    QVERIFY(carpeta->dialogs->shown.isEmpty());
+}
+
+QTEST_MAIN(TestMensajes)
+#include "tst_mensajes.moc"
