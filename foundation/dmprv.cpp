@@ -50,22 +50,54 @@ QString Tdmprovincias::CodigoPais() const
     return tbpaises->FieldByName(QStringLiteral("cod"))->AsString();
 }
 
+Tdmprovincias::MemoriaNombres::MemoriaNombres()
+{
+    if (dmprovincias)
+        ++dmprovincias->m_memoria;
+}
+
+Tdmprovincias::MemoriaNombres::~MemoriaNombres()
+{
+    if (dmprovincias && --dmprovincias->m_memoria <= 0) {
+        dmprovincias->m_memoria = 0;
+        dmprovincias->m_provincias.clear();
+        dmprovincias->m_pueblos.clear();
+    }
+}
+
 QString Tdmprovincias::NombreProvincia(int provincia)
 {
     if (!tbProvincia->Active())
         return {};
+    if (m_memoria > 0) {
+        const auto it = m_provincias.constFind(provincia);
+        if (it != m_provincias.constEnd())
+            return *it;
+    }
     const QString pais = CodigoPais();
-    if (pais.isEmpty() || !tbProvincia->FindKey({pais, provincia}))
-        return {};
-    return tbProvincia->FieldByName(QStringLiteral("provincia"))->AsString();
+    QString nombre;
+    if (!pais.isEmpty() && tbProvincia->FindKey({pais, provincia}))
+        nombre = tbProvincia->FieldByName(QStringLiteral("provincia"))->AsString();
+    if (m_memoria > 0)
+        m_provincias.insert(provincia, nombre);
+    return nombre;
 }
 
 QString Tdmprovincias::NombrePueblo(int provincia, int pueblo)
 {
     if (!tbPueblo->Active())
         return {};
+    const QPair<qint64, qint64> clave(provincia, pueblo);
+    if (m_memoria > 0) {
+        const auto it = m_pueblos.constFind(clave);
+        if (it != m_pueblos.constEnd())
+            return *it;
+    }
     const QString pais = CodigoPais();
-    if (pais.isEmpty() || !tbPueblo->Locate(QStringLiteral("pais;RefProvincia;idpueblo"), {pais, provincia, pueblo}))
-        return {};
-    return tbPueblo->FieldByName(QStringLiteral("pueblo"))->AsString();
+    QString nombre;
+    if (!pais.isEmpty() && tbPueblo->Locate(QStringLiteral("pais;RefProvincia;idpueblo"), {pais, provincia, pueblo}))
+        nombre = tbPueblo->FieldByName(QStringLiteral("pueblo"))->AsString();
+    if (m_memoria > 0)
+        m_pueblos.insert(clave, nombre);
+    return nombre;
 }

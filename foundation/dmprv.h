@@ -1,6 +1,8 @@
 #pragma once
 // Countries, provinces and towns of `vz`, and name look-ups by code.
+#include <QHash>
 #include <QObject>
+#include <QPair>
 #include "kqdataset.h"
 
 class Tdmprovincias : public QObject {
@@ -17,8 +19,21 @@ public:
     TTable *tbProvincia;
     TTable *tbpaises;
 
+    // While one lives, names found are kept in memory: a pass over many
+    // properties then asks the database once per place, not once per row.
+    class MemoriaNombres {
+    public:
+        MemoriaNombres();
+        ~MemoriaNombres();
+        MemoriaNombres(const MemoriaNombres &) = delete;
+        MemoriaNombres &operator=(const MemoriaNombres &) = delete;
+    };
+
 private:
     void DataModuleCreate();
+    int m_memoria = 0;
+    QHash<qint64, QString> m_provincias;
+    QHash<QPair<qint64, qint64>, QString> m_pueblos;
 };
 
 extern Tdmprovincias *dmprovincias;

@@ -282,6 +282,7 @@ void TDataSet::Close()
     doClose();
     m_state = TDataSetState::dsInactive;
     m_fields.clear();
+    m_porNombre.clear();
     m_eof = m_bof = m_empty = true;
 }
 
@@ -293,10 +294,8 @@ void TDataSet::checkActive() const
 
 TField *TDataSet::FindField(const QString &name) const
 {
-    for (const auto &f : m_fields)
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
-    return nullptr;
+    const auto it = m_porNombre.constFind(name.toLower());
+    return it == m_porNombre.constEnd() ? nullptr : m_fields[size_t(*it)].get();
 }
 
 TField *TDataSet::FieldByName(const QString &name) const
@@ -318,8 +317,13 @@ QStringList TDataSet::FieldNames() const
 void TDataSet::setFields(std::vector<std::unique_ptr<TField>> fields)
 {
     m_fields = std::move(fields);
-    for (size_t i = 0; i < m_fields.size(); ++i)
+    m_porNombre.clear();
+    for (size_t i = 0; i < m_fields.size(); ++i) {
         m_fields[i]->m_index = int(i);
+        const QString clave = m_fields[i]->FieldName().toLower();
+        if (!m_porNombre.contains(clave))   // the first of equal names wins
+            m_porNombre.insert(clave, int(i));
+    }
 }
 
 void TDataSet::loadRow(const QVariantList &values)
@@ -765,6 +769,22 @@ void TQuery::goTo(int pos)
         clearRow();
         m_empty = true;
     }
+}
+
+void TQuery::MoveTo(int row)
+{
+    checkActive();
+    if (row < 0 || row >= int(m_rows.size()))
+        throw EDatabaseError(QStringLiteral("Registro %1 fuera del conjunto de datos").arg(row));
+    goTo(row);
+    m_bof = m_eof = false;
+}
+
+QVariant TQuery::ValueAt(int row, int column) const
+{
+    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= m_rows[size_t(row)].size())
+        return {};
+    return m_rows[size_t(row)][column];
 }
 
 void TQuery::First()

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QHash>
 #include <QSqlDatabase>
 #include <stdexcept>
 #include <vector>
@@ -123,6 +124,7 @@ protected:
     QVariantList rowValues() const;
 
     std::vector<std::unique_ptr<TField>> m_fields;
+    QHash<QString, int> m_porNombre;   // lower-case name -> index
     TDataSetState m_state = TDataSetState::dsInactive;
     bool m_eof = true;
     bool m_bof = true;
@@ -194,6 +196,9 @@ public:
     void Prior() override;
     int RecordCount() override { return int(m_rows.size()); }
     int RecNo() const { return m_pos; }
+    // Direct access to the rows read by Open (row and column from 0).
+    void MoveTo(int row);
+    QVariant ValueAt(int row, int column) const;
 
 protected:
     void doOpen() override;

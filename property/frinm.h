@@ -221,7 +221,7 @@ private:
     bool FCargando = false;      // editors being filled by the program
     bool FEncontrado = true;     // the last load found its row
     bool FFilaValida = false;    // tbInmueble stands on the row to show
-    bool FEnCargar = false;      // inside Cargar (not a move or a delete)
+    bool FBorrado = false;       // the row was just deleted
     QStringList FFirma;          // gallery as last loaded or saved
 
     // Save in progress.

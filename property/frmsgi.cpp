@@ -186,7 +186,7 @@ TfrMensajeInmueble::TfrMensajeInmueble(QWidget *parent)
 
     // Every change the user makes marks the record modified.
     connect(edFROM, &QLineEdit::textChanged, this, &TfrMensajeInmueble::Modificado);
-    
+    connect(edfecha, &QDateTimeEdit::dateTimeChanged, this, &TfrMensajeInmueble::Modificado);
     if (QCalendarWidget *cal = edfecha->calendarWidget())
         connect(cal, &QCalendarWidget::clicked, this, &TfrMensajeInmueble::Modificado);
     connect(ckstatus, &QCheckBox::toggled, this, &TfrMensajeInmueble::Modificado);
@@ -290,7 +290,7 @@ void TfrMensajeInmueble::Modificado()
 void TfrMensajeInmueble::btGrabarClick()
 {
     // A failed save has been shown; the dialog stays open with the edits.
-    ControlDatos->Grabar(); if (true)
+    if (ControlDatos->Grabar())
         accept();
 }
 

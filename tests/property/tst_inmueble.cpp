@@ -1,0 +1,701 @@
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSqlRecord>
+#include <QStyleOptionSpinBox>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "RxKqLookupEdit.h"
+#include "dmgen.h"
+#include "dmprv.h"
+#include "frinm.h"
+#include "frmsgi.h"
+#include "kqComboBox.h"
+#include "kqCtrlTb.h"
+#include "kqDBGRID.h"
+#include "kqPreCal.h"
+#include "kqdataset.h"
+#include "kqedit.h"
+#include "kqpi.h"
+#include "kqvimgs.h"
+#include "rxedit.h"
+#include "testutil.h"
+#include "uimagen.h"
+
+using Filas = QList<QVariantList>;
+using Carpeta = QMap<QString, QByteArray>;
+
+namespace {
+
+Filas consultar(const QString &sql, const QVariantList &valores = {})
+{
+    Filas filas;
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
+    if (!q.prepare(sql))
+        qFatal("%s", qPrintable(q.lastError().text()));
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("%s", qPrintable(q.lastError().text()));
+    while (q.next()) {
+        QVariantList f;
+        for (int i = 0; i < q.record().count(); ++i)
+            f << q.value(i);
+        filas << f;
+    }
+    return filas;
+}
+
+void ejecutar(const QString &sql, const QVariantList &valores = {})
+{
+    ExecSQL(sql, valores);
+}
+
+// Every file of a folder (hidden ones included) with its bytes.
+Carpeta contenido(const QString &carpeta)
+{
+    Carpeta c;
+    const QDir dir(carpeta);
+    for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(dir.filePath(n));
+        if (f.open(QIODevice::ReadOnly))
+            c.insert(n, f.readAll());
+    }
+    return c;
+}
+
+QByteArray leer(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+template <class T>
+T *editor(QWidget *form, const char *nombre)
+{
+    T *w = form->findChild<T *>(QLatin1String(nombre));
+    if (!w)
+        qFatal("no editor %s", nombre);
+    return w;
+}
+
+// Picks an entry of a closed combo with the keyboard, as a user does.
+void elegir(QComboBox *c, const QString &texto)
+{
+    const int objetivo = c->findText(texto);
+    QVERIFY(objetivo >= 0);
+    QTest::keyClick(c, Qt::Key_Home);
+    while (c->currentIndex() < objetivo)
+        QTest::keyClick(c, Qt::Key_Down);
+    QCOMPARE(c->currentText(), texto);
+}
+
+// Opens the combo's list and clicks the entry.
+void elegirConRaton(QComboBox *c, const QString &texto)
+{
+    c->showPopup();
+    QAbstractItemView *v = c->view();
+    QVERIFY(QTest::qWaitForWindowExposed(v->window()));
+    const int fila = c->findText(texto);
+    QVERIFY(fila >= 0);
+    const QRect r = v->visualRect(v->model()->index(fila, 0));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+void borrarImagen(TkqVisorImages *visor, int i)
+{
+    TpanelImagen *p = visor->PanelImagen(i);
+    QVERIFY(p);
+    for (QAction *a : p->Menu()->actions())
+        if (a->text() == QLatin1String("Borrar imagen"))
+            a->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestInmueble : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void nuevoConTresFotos();
+    void quitarFotoDejaCarpetasCoherentes();
+    void borrarQuitaFilasYFicherosYNoRepiteCodigo();
+    void grabacionFallida_data();
+    void grabacionFallida();
+    void copiaDeFotoFallidaFallaLaGrabacion();
+    void siguienteCodigo_data();
+    void siguienteCodigo();
+    void reglaOperacion_data();
+    void reglaOperacion();
+    void cancelarRecargaYLuegoCierra();
+    void cambiosDelUsuarioMarcan_data();
+    void cambiosDelUsuarioMarcan();
+    void nuevoSinGrabarNoActuaSobreOtro();
+    void codigoInexistente();
+    void copiarDatosDelInmueble();
+    void mensajes();
+
+private:
+    std::unique_ptr<TfrInmueble> nuevo();
+    std::unique_ptr<TfrInmueble> abrir(int codigo);
+    void anadirFotos(TfrInmueble *f, const QStringList &ficheros);
+    bool grabar(TfrInmueble *f);
+    QString images() const { return QDir(carpeta->databases()).filePath(QStringLiteral("images")); }
+    QString imagesf() const { return QDir(carpeta->databases()).filePath(QStringLiteral("imagesf")); }
+    // Property 0 saved with a.jpg, b.jpg and the big picture, in that order.
+    void guardarTres(std::unique_ptr<TfrInmueble> &f);
+
+    QTemporaryDir fuentes;
+    QString fotoA, fotoB, fotoGrande;
+    std::unique_ptr<testutil::ProgramFolder> carpeta;
+    std::unique_ptr<Tdmgeneral> dm;
+    std::unique_ptr<Tdmprovincias> dmp;
+};
+
+void TestInmueble::initTestCase()
+{
+    QVERIFY(fuentes.isValid());
+    auto pequena = [](const QString &path, QRgb color) {
+        QImage img(120, 90, QImage::Format_RGB32);
+        img.fill(color);
+        QVERIFY(img.save(path, "JPG", 90));
+        QVERIFY(QFileInfo(path).size() < LimiteTamanoImagen);
+    };
+    fotoA = fuentes.filePath(QStringLiteral("a.jpg"));
+    fotoB = fuentes.filePath(QStringLiteral("b.jpg"));
+    pequena(fotoA, qRgb(200, 30, 30));
+    pequena(fotoB, qRgb(30, 30, 200));
+    // Noise does not compress: a picture of several megabytes.
+    QImage ruido(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < ruido.height(); ++y)
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(ruido.scanLine(y)), ruido.width());
+    fotoGrande = fuentes.filePath(QStringLiteral("grande.jpg"));
+    QVERIFY(ruido.save(fotoGrande, "JPG", 100));
+    QVERIFY(QFileInfo(fotoGrande).size() >= 3'500'000);
+}
+
+void TestInmueble::init()
+{
+    carpeta = std::make_unique<testutil::ProgramFolder>();
+    QVERIFY(carpeta->ok);
+    QVERIFY(QDir().mkpath(images()));
+    dm = std::make_unique<Tdmgeneral>();
+    QVERIFY(!dm->FalloConexion());
+    dmp = std::make_unique<Tdmprovincias>();
+    QVERIFY(carpeta->dialogs->shown.isEmpty());
+}
+
+void TestInmueble::cleanup()
+{
+    TfrInmueble::DialogoImagenes = [](QWidget *, const QString &, const QString &, const QString &) {
+        return QStringList();
+    };
+    dmp.reset();
+    dm.reset();
+    carpeta.reset();
+}
+
+std::unique_ptr<TfrInmueble> TestInmueble::nuevo()
+{
+    auto f = std::make_unique<TfrInmueble>();
+    f->Control->Nuevo();
+    return f;
+}
+
+std::unique_ptr<TfrInmueble> TestInmueble::abrir(int codigo)
+{
+    auto f = std::make_unique<TfrInmueble>();
+    f->CodigoActual = codigo;
+    f->Control->Cargar();
+    return f;
+}
+
+void TestInmueble::anadirFotos(TfrInmueble *f, const QStringList &ficheros)
+{
+    TfrInmueble::DialogoImagenes = [ficheros](QWidget *, const QString &titulo, const QString &, const QString &) {
+        return titulo == QLatin1String("Seleccione imagen...") ? ficheros : QStringList();
+    };
+    f->fileimgBoton->trigger();
+}
+
+bool TestInmueble::grabar(TfrInmueble *f)
+{
+    const int antes = carpeta->dialogs->shown.size();
+    f->aGrabar->trigger();
+    return carpeta->dialogs->shown.size() == antes && !f->Control->Modificado();
+}
+
+void TestInmueble::guardarTres(std::unique_ptr<TfrInmueble> &f)
+{
+    f = nuevo();
+    QTest::keyClicks(editor<QLineEdit>(f.get(), "DIR"), QStringLiteral("calle mayor 1"));
+    anadirFotos(f.get(), {fotoA, fotoB, fotoGrande});
+    QCOMPARE(f->visorFotos->NumImagenes(), 3);
+    QVERIFY(f->Control->Modificado());
+    QVERIFY2(grabar(f.get()), qPrintable(carpeta->dialogs->texts().join(u'|')));
+    QCOMPARE(f->CodigoActual, 0);
+}
+
+void TestInmueble::nuevoConTresFotos()
+{
+    std::unique_ptr<TfrInmueble> f;
+    guardarTres(f);
+    QCOMPARE(f->windowTitle(), QStringLiteral("Inmueble nº 0"));
+
+    const Filas fila = consultar(QStringLiteral("select COD, FOTO, DIR, EXPORTADO, F_RENUEVA, COD_PROV, COD_POB from fminm"));
+    QCOMPARE(fila.size(), 1);
+    QCOMPARE(fila[0][0].toInt(), 0);
+    QCOMPARE(fila[0][1].toInt(), 1);
+    QCOMPARE(fila[0][2].toString(), QStringLiteral("Calle Mayor 1"));
+    QCOMPARE(fila[0][3].toInt(), 0);
+    QVERIFY(TField::parseDateTime(fila[0][4].toString()).isValid());
+    QCOMPARE(fila[0][5].toInt(), 39);
+    QCOMPARE(fila[0][6].toInt(), 54611);
+
+    const Filas fotos = consultar(QStringLiteral("select ORDEN, PATHDESTINO, DESCRIP, SIZE from FDIMG where COD=0 order by ORDEN"));
+    QCOMPARE(fotos.size(), 3);
+    const QStringList descripciones = {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("grande.jpg")};
+    const Carpeta img = contenido(images());
+    for (int i = 0; i < 3; ++i) {
+        const QString nombre = QStringLiteral("img_0_%1.jpg").arg(i);
+        QCOMPARE(fotos[i][0].toInt(), i);
+        QCOMPARE(fotos[i][1].toString(), nombre);
+        QCOMPARE(fotos[i][2].toString(), descripciones[i]);
+        QCOMPARE(fotos[i][3].toLongLong(), qint64(img.value(nombre).size()));
+    }
+    QCOMPARE(img.keys(), QStringList({"img_0_0.jpg", "img_0_1.jpg", "img_0_2.jpg"}));
+    QCOMPARE(img.value("img_0_0.jpg"), leer(fotoA));
+    QCOMPARE(img.value("img_0_1.jpg"), leer(fotoB));
+    QVERIFY(img.value("img_0_2.jpg").size() < LimiteTamanoImagen);
+    // Only the reduced picture has a full-size copy.
+    const Carpeta completas = contenido(imagesf());
+    QCOMPARE(completas.keys(), QStringList({"img_0_2.jpg"}));
+    QCOMPARE(completas.value("img_0_2.jpg"), leer(fotoGrande));
+
+    QCOMPARE(QDir::fromNativeSeparators(carpeta->get("Main", "SourcePathImg")), QFileInfo(fotoA).absolutePath());
+
+    // A fresh form shows what was stored.
+    auto g = abrir(0);
+    QCOMPARE(g->visorFotos->NumImagenes(), 3);
+    QCOMPARE(g->visorFotos->PanelImagen(2)->GetDescripcion(), QStringLiteral("grande.jpg"));
+    QCOMPARE(editor<QLineEdit>(g.get(), "DIR")->text(), QStringLiteral("Calle Mayor 1"));
+    QVERIFY(!g->Control->Modificado());
+}
+
+void TestInmueble::quitarFotoDejaCarpetasCoherentes()
+{
+    std::unique_ptr<TfrInmueble> f;
+    guardarTres(f);
+    const Carpeta antes = contenido(images());
+
+    borrarImagen(f->visorFotos, 0);
+    QCOMPARE(f->visorFotos->NumImagenes(), 2);
+    QVERIFY(f->Control->Modificado());
+    QVERIFY(grabar(f.get()));
+
+    const Filas fotos = consultar(QStringLiteral("select ORDEN, PATHDESTINO, DESCRIP from FDIMG where COD=0 order by ORDEN"));
+    QCOMPARE(fotos.size(), 2);
+    QCOMPARE(fotos[0][2].toString(), QStringLiteral("b.jpg"));
+    QCOMPARE(fotos[1][2].toString(), QStringLiteral("grande.jpg"));
+    const Carpeta img = contenido(images());
+    QCOMPARE(img.keys(), QStringList({"img_0_0.jpg", "img_0_1.jpg"}));
+    QCOMPARE(img.value("img_0_0.jpg"), antes.value("img_0_1.jpg"));
+    QCOMPARE(img.value("img_0_1.jpg"), antes.value("img_0_2.jpg"));
+    // The full-size copy moved with its picture.
+    const Carpeta completas = contenido(imagesf());
+    QCOMPARE(completas.keys(), QStringList({"img_0_1.jpg"}));
+    QCOMPARE(completas.value("img_0_1.jpg"), leer(fotoGrande));
+
+    // Saving again without changes rewrites nothing wrongly.
+    f->Control->SetModificado(true);
+    QVERIFY(grabar(f.get()));
+    QCOMPARE(contenido(images()), img);
+    QCOMPARE(contenido(imagesf()), completas);
+
+    // Removing the last one leaves no picture, row or flag.
+    borrarImagen(f->visorFotos, 1);
+    borrarImagen(f->visorFotos, 0);
+    QVERIFY(grabar(f.get()));
+    QVERIFY(consultar(QStringLiteral("select * from FDIMG")).isEmpty());
+    QCOMPARE(consultar(QStringLiteral("select FOTO from fminm where COD=0"))[0][0].toInt(), 0);
+    QVERIFY(contenido(images()).isEmpty());
+    QVERIFY(contenido(imagesf()).isEmpty());
+}
+
+void TestInmueble::borrarQuitaFilasYFicherosYNoRepiteCodigo()
+{
+    ejecutar(QStringLiteral("insert into fminm (COD, DIR) values (1, 'Uno')"));
+    ejecutar(QStringLiteral("insert into fminm (COD, DIR) values (2, 'Dos')"));
+    ejecutar(QStringLiteral("insert into FMMSG (COD, ORDEN, BODY) values (2, 1, 'Hola')"));
+    auto f = abrir(2);
+    anadirFotos(f.get(), {fotoA, fotoGrande});
+    QVERIFY(grabar(f.get()));
+    QCOMPARE(contenido(images()).size(), 2);
+    QCOMPARE(contenido(imagesf()).size(), 1);
+    // Pictures of property 20 share the prefix "img_2" only.
+    for (const QString &c : {images(), imagesf()}) {
+        QFile otro(QDir(c).filePath(QStringLiteral("img_20_0.jpg")));
+        QVERIFY(otro.open(QIODevice::WriteOnly));
+        otro.write("x");
+    }
+
+    carpeta->dialogs->answers << mbYes;
+    f->aBorrar->trigger();
+    QCOMPARE(carpeta->dialogs->shown.size(), 1);
+    QCOMPARE(carpeta->dialogs->shown[0].text, QStringLiteral("¿Desea borrar el registro actual?"));
+
+    QCOMPARE(consultar(QStringLiteral("select COD from fminm")), Filas({{1}}));
+    QVERIFY(consultar(QStringLiteral("select * from FDIMG")).isEmpty());
+    QCOMPARE(consultar(QStringLiteral("select COD from FDDEL")), Filas({{2}}));
+    QCOMPARE(contenido(images()).keys(), QStringList({"img_20_0.jpg"}));
+    QCOMPARE(contenido(imagesf()).keys(), QStringList({"img_20_0.jpg"}));
+    // Messages stay; the form shows the neighbour.
+    QCOMPARE(consultar(QStringLiteral("select COD from FMMSG")).size(), 1);
+    QCOMPARE(f->CodigoActual, 1);
+    QCOMPARE(editor<QLineEdit>(f.get(), "DIR")->text(), QStringLiteral("Uno"));
+    QCOMPARE(f->visorFotos->NumImagenes(), 0);
+
+    // The deleted code, the highest, is not given again.
+    auto g = nuevo();
+    QTest::keyClicks(editor<QLineEdit>(g.get(), "DIR"), QStringLiteral("tres"));
+    QVERIFY(grabar(g.get()));
+    QCOMPARE(g->CodigoActual, 3);
+    QCOMPARE(consultar(QStringLiteral("select COD from fminm order by COD")), Filas({{1}, {3}}));
+}
+
+void TestInmueble::grabacionFallida_data()
+{
+    QTest::addColumn<bool>("existente");
+    QTest::newRow("nuevo") << false;
+    QTest::newRow("existente") << true;
+}
+
+void TestInmueble::grabacionFallida()
+{
+    QFETCH(bool, existente);
+    std::unique_ptr<TfrInmueble> f;
+    if (existente) {
+        guardarTres(f);
+    } else {
+        f = nuevo();
+        anadirFotos(f.get(), {fotoA, fotoGrande});
+    }
+    const Filas inmuebles = consultar(QStringLiteral("select * from fminm"));
+    const Filas fotos = consultar(QStringLiteral("select * from FDIMG"));
+    const Carpeta img = contenido(images());
+    const Carpeta completas = contenido(imagesf());
+
+    ejecutar(QStringLiteral("create trigger falla_ins before insert on fminm begin select raise(abort, 'disco lleno'); end"));
+    ejecutar(QStringLiteral("create trigger falla_upd before update on fminm begin select raise(abort, 'disco lleno'); end"));
+    QTest::keyClicks(editor<QLineEdit>(f.get(), "DIR"), QStringLiteral("otra"));
+    if (existente)
+        borrarImagen(f->visorFotos, 0);
+    const int codigo = f->CodigoActual;
+
+    f->aGrabar->trigger();
+    QCOMPARE(carpeta->dialogs->shown.size(), 1);
+    QVERIFY2(carpeta->dialogs->shown[0].text.contains(QStringLiteral("disco lleno")),
+             qPrintable(carpeta->dialogs->shown[0].text));
+    QVERIFY(f->Control->Modificado());
+    QCOMPARE(f->CodigoActual, codigo);
+    QCOMPARE(f->windowTitle(), QStringLiteral("Modificado...%1").arg(codigo));
+    QCOMPARE(consultar(QStringLiteral("select * from fminm")), inmuebles);
+    QCOMPARE(consultar(QStringLiteral("select * from FDIMG")), fotos);
+    QCOMPARE(contenido(images()), img);
+    QCOMPARE(contenido(imagesf()), completas);
+
+    // Closing offers the save; when it fails again the form stays open.
+    f->show();
+    carpeta->dialogs->answers << mbYes;
+    f->close();
+    QVERIFY(f->isVisible());
+    QCOMPARE(carpeta->dialogs->shown.size(), 3);
+    QCOMPARE(carpeta->dialogs->shown[1].text, QStringLiteral("¿El registro se ha modificado, ¿Grabar?"));
+
+    // Once the fault is gone the same edits are stored.
+    ejecutar(QStringLiteral("drop trigger falla_ins"));
+    ejecutar(QStringLiteral("drop trigger falla_upd"));
+    QVERIFY(grabar(f.get()));
+    QCOMPARE(f->CodigoActual, 0);
+    QCOMPARE(consultar(QStringLiteral("select count(*) from FDIMG where COD=0"))[0][0].toInt(), 2);
+    QCOMPARE(contenido(images()).size(), 2);
+    QCOMPARE(contenido(imagesf()).size(), 1);
+}
+
+void TestInmueble::copiaDeFotoFallidaFallaLaGrabacion()
+{
+    const QString copia = fuentes.filePath(QStringLiteral("efimera.jpg"));
+    QVERIFY(QFile::copy(fotoA, copia));
+    auto f = nuevo();
+    anadirFotos(f.get(), {copia});
+    QCOMPARE(f->visorFotos->NumImagenes(), 1);
+    QVERIFY(QFile::remove(copia));
+
+    f->aGrabar->trigger();
+    QCOMPARE(carpeta->dialogs->texts(), QStringList({"Se ha producido errores al grabar las imagenes."}));
+    QVERIFY(f->Control->Modificado());
+    QCOMPARE(f->CodigoActual, -1);
+    QVERIFY(consultar(QStringLiteral("select * from fminm")).isEmpty());
+    QVERIFY(consultar(QStringLiteral("select * from FDIMG")).isEmpty());
+    QVERIFY(contenido(images()).isEmpty());
+}
+
+void TestInmueble::siguienteCodigo_data()
+{
+    QTest::addColumn<QList<int>>("guardados");
+    QTest::addColumn<QList<int>>("borrados");
+    QTest::addColumn<int>("esperado");
+    QTest::newRow("vacia") << QList<int>{} << QList<int>{} << 0;
+    QTest::newRow("1-5, borrados 6 y 7") << QList<int>{1, 2, 3, 4, 5} << QList<int>{6, 7} << 8;
+    QTest::newRow("vacia, borrados 0 y 1") << QList<int>{} << QList<int>{0, 1} << 2;
+    QTest::newRow("hueco no se usa") << QList<int>{4} << QList<int>{0, 1, 2} << 5;
+    QTest::newRow("borrado bajo no cuenta") << QList<int>{7} << QList<int>{3, 9} << 8;
+}
+
+void TestInmueble::siguienteCodigo()
+{
+    QFETCH(QList<int>, guardados);
+    QFETCH(QList<int>, borrados);
+    QFETCH(int, esperado);
+    for (int c : guardados)
+        ejecutar(QStringLiteral("insert into fminm (COD) values (?)"), {c});
+    for (int c : borrados)
+        ejecutar(QStringLiteral("insert into FDDEL (COD) values (?)"), {c});
+    auto f = nuevo();
+    QCOMPARE(f->SiguienteCodigo(), esperado);
+    QTest::keyClicks(editor<QLineEdit>(f.get(), "DIR"), QStringLiteral("x"));
+    QCOMPARE(f->windowTitle(), QStringLiteral("Modificado...-1"));
+    QVERIFY(grabar(f.get()));
+    QCOMPARE(f->CodigoActual, esperado);
+    QCOMPARE(consultar(QStringLiteral("select DIR from fminm where COD=?"), {esperado}), Filas({{"X"}}));
+}
+
+void TestInmueble::reglaOperacion_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::addColumn<bool>("venta");
+    QTest::addColumn<bool>("alquiler");
+    QTest::newRow("0 sin definir") << 0 << true << true;
+    QTest::newRow("1 alquiler") << 1 << false << true;
+    QTest::newRow("2 venta") << 2 << true << false;
+    QTest::newRow("3 traspaso") << 3 << false << true;
+    QTest::newRow("4 temporada") << 4 << false << true;
+    QTest::newRow("5 compartir") << 5 << false << true;
+    QTest::newRow("sin seleccion") << -1 << false << true;
+}
+
+void TestInmueble::reglaOperacion()
+{
+    QFETCH(int, op);
+    QFETCH(bool, venta);
+    QFETCH(bool, alquiler);
+    auto f = nuevo();
+    if (op >= 0) {
+        elegir(f->OP, NombreOperacion(op));
+        QVERIFY(f->Control->Modificado());
+    } else {
+        elegir(f->OP, NombreOperacion(2));
+        f->OP->setCurrentIndex(-1);
+        f->OPChange();
+    }
+    QCOMPARE(f->OP->GetCodigo(), op);
+    QCOMPARE(f->PRECIOVENTA->isEnabled(), venta);
+    QCOMPARE(f->PRECIOALQUILER->isEnabled(), alquiler);
+}
+
+void TestInmueble::cancelarRecargaYLuegoCierra()
+{
+    ejecutar(QStringLiteral("insert into fminm (COD, DIR, I_ASCENSOR) values (5, 'Calle Vieja', 0)"));
+    auto f = abrir(5);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    auto *dir = editor<QLineEdit>(f.get(), "DIR");
+    QCOMPARE(dir->text(), QStringLiteral("Calle Vieja"));
+    QTest::keyClicks(dir, QStringLiteral(" 7"));
+    QTest::mouseClick(editor<QCheckBox>(f.get(), "I_ASCENSOR"), Qt::LeftButton);
+    QVERIFY(f->Control->Modificado());
+
+    QTest::mouseClick(f->btcancelar, Qt::LeftButton);
+    QVERIFY(f->isVisible());
+    QCOMPARE(dir->text(), QStringLiteral("Calle Vieja"));
+    QVERIFY(!editor<QCheckBox>(f.get(), "I_ASCENSOR")->isChecked());
+    QVERIFY(!f->Control->Modificado());
+    QCOMPARE(f->windowTitle(), QStringLiteral("Inmueble nº 5"));
+
+    QTest::mouseClick(f->btcancelar, Qt::LeftButton);
+    QVERIFY(!f->isVisible());
+    QCOMPARE(f->result(), int(QDialog::Rejected));
+    QVERIFY(carpeta->dialogs->shown.isEmpty());
+    QCOMPARE(consultar(QStringLiteral("select DIR from fminm where COD=5")), Filas({{"Calle Vieja"}}));
+}
+
+void TestInmueble::cambiosDelUsuarioMarcan_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::newRow("ascensor con el raton") << "I_ASCENSOR";
+    QTest::newRow("exportado con el raton") << "EXPORTADO";
+    QTest::newRow("tipo en la lista") << "TIPO";
+    QTest::newRow("provincia en la lista") << "COD_PROV";
+    QTest::newRow("fecha con las flechas") << "FECHA";
+    QTest::newRow("palabras con el raton") << "PUB_MAX_PAL";
+    QTest::newRow("quitar una foto") << "visorFotos";
+}
+
+void TestInmueble::cambiosDelUsuarioMarcan()
+{
+    QFETCH(QString, editor);
+    ejecutar(QStringLiteral("insert into fminm (COD, COD_PROV, COD_POB, TIPO, FECHA) values (1, 39, 54611, 19, "
+                            "'2020-05-01 10:00:00')"));
+    ejecutar(QStringLiteral("insert into FDIMG (COD, ORDEN, PATHDESTINO, DESCRIP) values (1, 0, 'img_1_0.jpg', 'a')"));
+    QVERIFY(QFile::copy(fotoA, QDir(images()).filePath(QStringLiteral("img_1_0.jpg"))));
+    auto f = abrir(1);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    QVERIFY(!f->Control->Modificado());
+    QCOMPARE(f->visorFotos->NumImagenes(), 1);
+
+    QWidget *w = f->findChild<QWidget *>(editor);
+    QVERIFY(w);
+    for (int i = 0; i < f->TabControl->count(); ++i)
+        if (f->TabControl->widget(i)->isAncestorOf(w))
+            f->TabControl->setCurrentIndex(i);
+    if (auto *c = qobject_cast<QCheckBox *>(w)) {
+        QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(5, c->height() / 2));
+    } else if (editor == QLatin1String("TIPO")) {
+        elegirConRaton(f->TIPO, NombreTipo(5));
+        QCOMPARE(f->TIPO->GetCodigo(), 5);
+    } else if (editor == QLatin1String("COD_PROV")) {
+        elegirConRaton(f->COD_PROV, QStringLiteral("Araba/Álava"));
+        QCOMPARE(f->COD_PROV->GetValor(), QStringLiteral("1"));
+    } else if (editor == QLatin1String("FECHA")) {
+        f->FECHA->setFocus();
+        QTest::keyClick(f->FECHA, Qt::Key_Up);
+        QVERIFY(f->FECHA->date() != QDate(2020, 5, 1));
+    } else if (auto *s = qobject_cast<TRxSpinEdit *>(w)) {
+        QStyleOptionSpinBox opt;
+        opt.initFrom(s);
+        opt.subControls = QStyle::SC_All;
+        opt.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        opt.frame = s->hasFrame();
+        opt.buttonSymbols = s->buttonSymbols();
+        const QRect arriba = s->style()->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxUp, s);
+        QTest::mouseClick(s, Qt::LeftButton, {}, arriba.center());
+        QCOMPARE(s->value(), 1.0);
+    } else {
+        borrarImagen(f->visorFotos, 0);
+    }
+    QVERIFY(f->Control->Modificado());
+    QCOMPARE(f->windowTitle(), QStringLiteral("Modificado...1"));
+}
+
+void TestInmueble::nuevoSinGrabarNoActuaSobreOtro()
+{
+    ejecutar(QStringLiteral("insert into fminm (COD, DIR) values (1, 'Uno')"));
+    ejecutar(QStringLiteral("insert into FDIMG (COD, ORDEN, PATHDESTINO) values (1, 0, 'img_1_0.jpg')"));
+    auto f = nuevo();
+    QTest::keyClicks(editor<QLineEdit>(f.get(), "DIR"), QStringLiteral("nuevo"));
+
+    f->aBorrar->trigger();
+    f->aIrSiguiente->trigger();
+    f->aIrAnterior->trigger();
+    f->btNuevoMensaje->click();
+    f->btGastoNuevo->click();
+    QCOMPARE(carpeta->dialogs->shown.size(), 5);
+    for (const auto &s : carpeta->dialogs->shown) {
+        QCOMPARE(s.kind, QStringLiteral("message"));
+        QVERIFY(s.text.startsWith(QStringLiteral("Este inmueble todavía no se ha grabado")));
+    }
+    QCOMPARE(f->CodigoActual, -1);
+    QCOMPARE(editor<QLineEdit>(f.get(), "DIR")->text(), QStringLiteral("Nuevo"));
+    QCOMPARE(consultar(QStringLiteral("select COD, DIR from fminm")), Filas({{1, "Uno"}}));
+    QCOMPARE(consultar(QStringLiteral("select count(*) from FDIMG"))[0][0].toInt(), 1);
+    QVERIFY(consultar(QStringLiteral("select * from FDDEL")).isEmpty());
+    QVERIFY(consultar(QStringLiteral("select * from FMMSG")).isEmpty());
+
+    // "Cancelar cambios" drops the unsaved new property and closes.
+    f->show();
+    QTest::mouseClick(f->btcancelar, Qt::LeftButton);
+    QVERIFY(!f->isVisible());
+    QCOMPARE(carpeta->dialogs->shown.size(), 5);
+    QCOMPARE(consultar(QStringLiteral("select count(*) from fminm"))[0][0].toInt(), 1);
+}
+
+void TestInmueble::codigoInexistente()
+{
+    ejecutar(QStringLiteral("insert into fminm (COD, DIR) values (1, 'Uno')"));
+    auto f = abrir(99);
+    QCOMPARE(carpeta->dialogs->texts(), QStringList({"El inmueble nº 99 no existe."}));
+    QVERIFY(!f->Encontrado());
+    QCOMPARE(f->CodigoActual, -1);
+    QCOMPARE(f->windowTitle(), QStringLiteral("Nuevo registro"));
+    QVERIFY(editor<QLineEdit>(f.get(), "DIR")->text().isEmpty());
+    QVERIFY(!TfrInmueble::Editar(99));
+    QCOMPARE(carpeta->dialogs->shown.size(), 2);
+}
+
+void TestInmueble::copiarDatosDelInmueble()
+{
+    auto f = nuevo();
+    QCOMPARE(f->COD_PROV->GetValor(), QStringLiteral("39"));
+    QCOMPARE(f->COD_POB->GetValor(), QStringLiteral("54611"));
+    QTest::keyClicks(editor<QLineEdit>(f.get(), "DIR"), QStringLiteral("plaza sur 3"));
+    QTest::keyClicks(editor<QLineEdit>(f.get(), "C_POSTAL"), QStringLiteral("39001"));
+    f->Control->SetModificado(false);
+    QTest::mouseClick(f->TBXButton3, Qt::LeftButton);
+    QVERIFY(f->Control->Modificado());
+    QCOMPARE(f->CON_COD_PROV->currentText(), QStringLiteral("Cantabria"));
+    QCOMPARE(f->CON_COD_POB->currentText(), QStringLiteral("Santander"));
+    QVERIFY(grabar(f.get()));
+    QCOMPARE(consultar(QStringLiteral("select CON_COD_PROV, CON_COD_POB, CON_DIR, CON_C_POSTAL from fminm")),
+             Filas({{39, 54611, "Plaza Sur 3", "39001"}}));
+}
+
+void TestInmueble::mensajes()
+{
+    ejecutar(QStringLiteral("insert into fminm (COD, DIR) values (4, 'Cuatro')"));
+    ejecutar(QStringLiteral("insert into FMMSG (COD, ORDEN, FECHA, \"FROM\", STATUS, BODY) values "
+                            "(4, 1, '2021-01-01 00:00:00', 'Ana', 1, 'Visto')"));
+    ejecutar(QStringLiteral("insert into FMMSG (COD, ORDEN, BODY) values (3, 1, 'De otro')"));
+    auto f = abrir(4);
+    QCOMPARE(f->gmensajes->RecordCount(), 1);
+
+    // A new message through its dialog, filled and saved by the user.
+    QTimer::singleShot(0, this, [] {
+        auto *d = qobject_cast<TfrMensajeInmueble *>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        QTest::keyClicks(d->findChild<QLineEdit *>(QStringLiteral("edFROM")), QStringLiteral("luis"));
+        QTest::mouseClick(d->btGrabar, Qt::LeftButton);
+    });
+    f->btNuevoMensaje->click();
+    QCOMPARE(f->gmensajes->RecordCount(), 2);
+    QVERIFY(f->Control->Modificado());
+    QCOMPARE(consultar(QStringLiteral("select ORDEN from FMMSG where COD=4 order by ORDEN")), Filas({{1}, {2}}));
+
+    // Deleting the selected one, confirmed.
+    f->Control->SetModificado(false);
+    int fila = -1;
+    for (int i = 0; i < f->gmensajes->RecordCount(); ++i)
+        if (f->gmensajes->Valor(i, QStringLiteral("ORDEN")).toInt() == 1)
+            fila = i;
+    f->gmensajes->SetFilaActual(fila);
+    carpeta->dialogs->answers << mbYes;
+    f->TBXButton5->click();
+    QCOMPARE(f->gmensajes->RecordCount(), 1);
+    QVERIFY(f->Control->Modificado());
+    QCOMPARE(consultar(QStringLiteral("select COD, ORDEN from FMMSG order by COD")), Filas({{3, 1}, {4, 2}}));
+}
+
+QTEST_MAIN(TestInmueble)
+#include "tst_inmueble.moc"

@@ -1,0 +1,271 @@
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+#include "dmgen.h"
+#include "dmprv.h"
+#include "kqComboBox.h"
+#include "kqedit.h"
+#include "main.h"
+#include "RxKqLookupEdit.h"
+#include "testutil.h"
+
+namespace {
+// A small portfolio: code, province, town, type, op, sale price, address.
+void cartera()
+{
+    ExecSQL("insert into fminm (COD,COD_PROV,COD_POB,TIPO,OP,PRECIOVENTA,PRECIOALQUILER,DIR,FOTO,G_NHAB,SUP) values "
+            "(1,39,54611,7,0,1234,null,'Calle Mayor 1',1,3,90),"
+            "(2,39,54611,19,2,250000,null,'Paseo Pereda 5',2,2,70),"
+            "(3,39,1,7,0,900,null,'Barrio Alto',0,1,40),"
+            "(4,1,1,3,1,null,650,'Plaza Nueva 2',null,4,120),"
+            "(5,39,54611,7,0,5000000,null,'Avenida Reina Victoria',0,6,300)");
+}
+
+QStringList codigos(Tfrmain &w)
+{
+    QStringList out;
+    for (int r = 0; r < w.gridmain->model()->rowCount(); ++r)
+        out << w.gridmain->Valor(r, "COD").toString();
+    return out;
+}
+
+int columna(Tfrmain &w, const QString &campo)
+{
+    return w.gridmain->ColumnaDeCampo(campo);
+}
+}
+
+class TstMain : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testutil::ProgramFolder> pf;
+    std::unique_ptr<Tdmgeneral> dm;
+    std::unique_ptr<Tdmprovincias> prv;
+    QList<int> abiertos;
+
+    std::unique_ptr<Tfrmain> ventana()
+    {
+        auto w = std::make_unique<Tfrmain>();
+        w->AbridorInmueble = [this](int c) { abiertos << c; };
+        w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qWarning("main window not active: shortcuts will not reach it");
+        return w;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        pf = std::make_unique<testutil::ProgramFolder>();
+        dm = std::make_unique<Tdmgeneral>();
+        cartera();
+        prv = std::make_unique<Tdmprovincias>();
+        abiertos.clear();
+    }
+    void cleanup()
+    {
+        prv.reset();
+        dm.reset();
+        pf.reset();
+    }
+
+    void gridShowsNamesAndPrices()
+    {
+        auto w = ventana();
+        QCOMPARE(w->windowTitle(), QString::fromUtf8("Menú principal"));
+        QCOMPARE(codigos(*w), QStringList({"1", "2", "3", "4", "5"}));
+        QCOMPARE(w->status[2]->text(), QString::fromUtf8("Número de registro: 5"));
+        QCOMPARE(w->gridmain->TextoCelda(0, columna(*w, "COD_PROV")), QString("Cantabria"));
+        QCOMPARE(w->gridmain->TextoCelda(0, columna(*w, "COD_POB")), QString("Santander"));
+        QCOMPARE(w->gridmain->TextoCelda(2, columna(*w, "COD_POB")), QString("Alfoz de Lloredo"));
+        QCOMPARE(w->gridmain->TextoCelda(3, columna(*w, "COD_POB")), QString::fromUtf8("Alegría-Dulantzi"));
+        QCOMPARE(w->gridmain->TextoCelda(1, columna(*w, "TIPO")), QString("Piso"));
+        QCOMPARE(w->gridmain->TextoCelda(1, columna(*w, "OP")), QString("Venta"));
+        QCOMPARE(w->gridmain->TextoCelda(0, columna(*w, "PRECIOVENTA")), QString::fromUtf8("1.234,00 €"));
+        QCOMPARE(w->gridmain->TextoCelda(3, columna(*w, "PRECIOALQUILER")), QString::fromUtf8("650,00 €"));
+        QCOMPARE(w->edPRECIO->currentText(), QString("1000000"));
+        QCOMPARE(w->edOP->currentText(), QString("(NO definido)"));
+        QCOMPARE(w->edTIPO->currentText(), QString("Adosado"));
+        QVERIFY(!w->aFiltro->isChecked());
+        QVERIFY(!w->aBusqueda->isEnabled());
+    }
+
+    void statement_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("filter off") << "off" << QStringList({"select * from fminm"}) << QVariantList() << QStringList({"1", "2", "3", "4", "5"});
+        QTest::newRow("filter off ignores controls") << "off+controls" << QStringList({"select * from fminm"}) << QVariantList()
+                                                     << QStringList({"1", "2", "3", "4", "5"});
+        QTest::newRow("start-up defaults") << "on"
+                                           << QStringList({"select * from fminm", "where cod_prov=?", "and cod_pob=?", "and tipo=?",
+                                                           "and op=?", "and precioventa<=?"})
+                                           << QVariantList({39, 54611, 7, 0, 1000000.0}) << QStringList({"1"});
+        QTest::newRow("province cleared") << "on+noprov"
+                                          << QStringList({"select * from fminm", "where cod_prov=0", "and tipo=?", "and op=?",
+                                                          "and precioventa<=?"})
+                                          << QVariantList({7, 0, 1000000.0}) << QStringList();
+        QTest::newRow("cheaper, any town") << "on+1000"
+                                           << QStringList({"select * from fminm", "where cod_prov=?", "and tipo=?", "and op=?",
+                                                           "and precioventa<=?"})
+                                           << QVariantList({39, 7, 0, 1000.0}) << QStringList({"3"});
+        QTest::newRow("empty portfolio") << "on+empty"
+                                         << QStringList({"select * from fminm", "where cod_prov=?", "and cod_pob=?", "and tipo=?",
+                                                         "and op=?", "and precioventa<=?"})
+                                         << QVariantList({39, 54611, 7, 0, 1000000.0}) << QStringList();
+    }
+
+    void statement()
+    {
+        QFETCH(QString, setup);
+        if (setup.contains("empty")) {
+            ExecSQL("delete from fminm");
+        }
+        auto w = ventana();
+        if (setup == "off+controls") {
+            w->edTIPO->SetCodigo(19);
+            w->edOP->SetCodigo(2);
+        }
+        if (setup.contains("noprov"))
+            w->edCOD_PROV->SetValor("");
+        if (setup.contains("1000")) {
+            w->edCOD_POB->SetValor("");
+            w->edPRECIO->setCurrentIndex(0);
+        }
+        if (setup.startsWith("on"))
+            QTest::mouseClick(w->aFiltro, Qt::LeftButton, {}, QPoint(5, w->aFiltro->height() / 2));
+        QVariantList values;
+        QTEST(w->SentenciaRejilla(&values), "lines");
+        QTEST(values, "values");
+        QTEST(codigos(*w), "rows");
+        QFETCH(QStringList, rows);
+        QCOMPARE(w->status[2]->text(), QString::fromUtf8("Número de registro: %1").arg(rows.size()));
+        QFETCH(QStringList, lines);
+        QCOMPARE(w->UltimaSentencia(), lines);
+    }
+
+    void titleClicksCycleOrder()
+    {
+        auto w = ventana();
+        auto *header = w->gridmain->horizontalHeader();
+        const int col = columna(*w, "COD_PROV");
+        const int x = header->sectionViewportPosition(col) + header->sectionSize(col) / 2;
+        auto click = [&] { QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2)); };
+        w->gridmain->SetFilaActual(1);   // property 2 stays current across refreshes
+        click();
+        QCOMPARE(w->UltimaSentencia().last(), QString("order by COD_PROV asc"));
+        QCOMPARE(codigos(*w).first(), QString("4"));
+        QCOMPARE(w->gridmain->Valor(w->gridmain->FilaActual(), "COD").toInt(), 2);
+        click();
+        QCOMPARE(w->UltimaSentencia().last(), QString("order by COD_PROV desc"));
+        QCOMPARE(codigos(*w).last(), QString("4"));
+        click();
+        QCOMPARE(w->UltimaSentencia(), QStringList({"select * from fminm"}));
+        QCOMPARE(w->gridmain->Valor(w->gridmain->FilaActual(), "COD").toInt(), 2);
+    }
+
+    void rowClickCopiesIntoFilter()
+    {
+        auto w = ventana();
+        const QRect r = w->gridmain->visualRect(w->gridmain->model()->index(1, columna(*w, "DIR")));
+        QTest::mouseClick(w->gridmain->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(w->edOP->currentText(), QString("Venta"));
+        QCOMPARE(w->edTIPO->currentText(), QString("Piso"));
+        QCOMPARE(w->edCOD_PROV->GetValor(), QString("39"));
+        QCOMPARE(codigos(*w).size(), 5);   // no refresh
+
+        QTest::mouseDClick(w->gridmain->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(abiertos, QList<int>({2}));
+        w->aInm_Nuevo->trigger();
+        QCOMPARE(abiertos, QList<int>({2, -1}));
+    }
+
+    void wordSearch()
+    {
+        ExecSQL("update fminm set DIR='Calle Mayor 9' where COD=4");
+        auto w = ventana();
+        int dialogs = 0;
+        auto buscar = [&](const QString &textoBuscado) {
+            QTimer::singleShot(0, [&, textoBuscado] {
+                auto *dlg = w->findChild<TfrBusquedaavanzada *>();
+                QVERIFY(dlg);
+                QTest::keyClicks(dlg->edBuscar, textoBuscado);
+                QTest::mouseClick(dlg->findChild<QPushButton *>("btok"), Qt::LeftButton);
+                ++dialogs;
+            });
+            w->aBuscarInmuebleExecute();
+            w->activateWindow();   // the window manager's part once the dialog is gone
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        };
+        // Two words with two blanks between them: every word must be in the description.
+        buscar("calle  mayor");
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(w->gridmain->Valor(w->gridmain->FilaActual(), "COD").toInt(), 1);
+        QVERIFY(pf->dialogs->shown.last().text.contains("Calle Mayor 1"));
+        QVERIFY(w->aBusqueda->isEnabled());
+        // F3 goes on from the next row.
+        QTest::keyClick(w->gridmain, Qt::Key_F3);
+        QCOMPARE(w->gridmain->Valor(w->gridmain->FilaActual(), "COD").toInt(), 4);
+        // No further match: the search text is dropped and F3 is disabled.
+        const int shown = pf->dialogs->shown.size();
+        QTest::keyClick(w->gridmain, Qt::Key_F3);
+        QVERIFY(!w->aBusqueda->isEnabled());
+        QCOMPARE(w->TextoBusqueda(), QString());
+        QCOMPARE(pf->dialogs->shown.size(), shown);
+        QCOMPARE(w->gridmain->FilaActual(), 4);
+        QTest::keyClick(w->gridmain, Qt::Key_F3);   // does nothing now
+        QCOMPARE(w->gridmain->FilaActual(), 4);
+        // An accented capital only matches itself.
+        buscar(QString::fromUtf8("ALEGRÍA"));
+        QCOMPARE(w->TextoBusqueda(), QString());
+    }
+
+    void countIsExactPastOneScreen()
+    {
+        QSqlQuery q(QSqlDatabase::database("beta"));
+        q.exec("begin");
+        for (int i = 100; i < 400; ++i)
+            q.exec(QString("insert into fminm (COD, COD_PROV, COD_POB, DIR) values (%1, 39, 54611, 'x')").arg(i));
+        q.exec("commit");
+        auto w = ventana();
+        QCOMPARE(w->status[2]->text(), QString::fromUtf8("Número de registro: 305"));
+        QCOMPARE(w->gridmain->model()->rowCount(), 305);
+    }
+
+    void askBeforeLeaving_data()
+    {
+        QTest::addColumn<QString>("askOut");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("no question") << "N" << QList<int>{} << true << 0;
+        QTest::newRow("yes") << "S" << QList<int>{mbYes} << true << 1;
+        QTest::newRow("no") << "S" << QList<int>{mbNo} << false << 1;
+    }
+
+    void askBeforeLeaving()
+    {
+        QFETCH(QString, askOut);
+        QFETCH(QList<int>, answers);
+        pf->set("Preferencias", "AskOut", askOut);   // written as the preferences spell it
+        auto w = ventana();
+        pf->dialogs->answers = answers;
+        QTEST(w->close(), "closed");
+        QTEST(int(pf->dialogs->shown.size()), "questions");
+        if (!pf->dialogs->shown.isEmpty())
+            QCOMPARE(pf->dialogs->shown[0].text, QString("Desea salir de la aplicacion"));
+    }
+};
+
+QTEST_MAIN(TstMain)
+#include "tst_main.moc"
