@@ -80,6 +80,10 @@ void TRxCalcEdit::focusInEvent(QFocusEvent *e)
     QLineEdit::focusInEvent(e);
     if (e->reason() == Qt::PopupFocusReason)
         return;
+    // Text that is not a number stays as typed, so the save can name it
+    // instead of silently keeping the old value.
+    if (!TextoValido())
+        return;
     FValor = Value();
     Mostrar();
 }
@@ -89,6 +93,10 @@ void TRxCalcEdit::focusOutEvent(QFocusEvent *e)
     QLineEdit::focusOutEvent(e);
     if (e->reason() == Qt::PopupFocusReason)
         return;
+    // Text that is not a number stays as typed, so the save can name it
+    // instead of silently keeping the old value.
+    if (!TextoValido())
+        return;
     FValor = Value();
     Mostrar();
 }
@@ -97,7 +105,7 @@ void TRxCalcEdit::keyPressEvent(QKeyEvent *e)
 {
     // Only what a number can hold gets in; control keys pass.
     const QString t = e->text();
-    if (t.size() == 1 && t.at(0).unicode() >= 32 && t.at(0).unicode() != 127
+    if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && t.size() == 1 && t.at(0).unicode() >= 32 && t.at(0).unicode() != 127
         && !QStringLiteral("0123456789,.-+").contains(t.at(0))) {
         e->accept();
         return;

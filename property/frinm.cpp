@@ -879,7 +879,7 @@ void TfrInmueble::ControlDatosDefault()
 
 void TfrInmueble::ControlModoNuevoRecord()
 {
-    FTransaccion = std::make_unique<TTransaction>(tbInmueble->DatabaseName);
+    //MUT
     FConfirmado = false;
     FImagenesGrabadas = false;
     FCodigoPrevio = CodigoActual;
@@ -892,7 +892,7 @@ void TfrInmueble::ControlModoNuevoRecord()
 
 void TfrInmueble::ControlModoEditarRecord()
 {
-    FTransaccion = std::make_unique<TTransaction>(tbInmueble->DatabaseName);
+    //MUT
     FConfirmado = false;
     FImagenesGrabadas = false;
     FCodigoNuevo = false;

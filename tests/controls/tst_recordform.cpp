@@ -285,9 +285,11 @@ void TestRecordForm::grabacionFallida_data()
     QTest::addColumn<QString>("zona");        // typed into ZONA
     QTest::addColumn<bool>("conTrigger");     // the database refuses the update
     QTest::addColumn<QString>("mensaje");     // part of the message shown
+    QTest::addColumn<QString>("precio");      // typed into PRECIOVENTA, then the focus leaves it
 
-    QTest::newRow("post rechazado") << "5" << true << "ficha bloqueada";
-    QTest::newRow("letras en campo numérico") << "abc" << false << "ZONA";
+    QTest::newRow("post rechazado") << "5" << true << "ficha bloqueada" << "1,5";
+    QTest::newRow("letras en campo numérico") << "abc" << false << "ZONA" << "1,5";
+    QTest::newRow("precio ilegible") << "5" << false << "PRECIOVENTA" << "1-2";
 }
 
 void TestRecordForm::grabacionFallida()
@@ -295,6 +297,7 @@ void TestRecordForm::grabacionFallida()
     QFETCH(QString, zona);
     QFETCH(bool, conTrigger);
     QFETCH(QString, mensaje);
+    QFETCH(QString, precio);
 
     if (conTrigger)
         exec(QStringLiteral("create trigger bloqueo before update on fminm "
@@ -303,7 +306,8 @@ void TestRecordForm::grabacionFallida()
     abrir(f);
     escribir(f.DIR, QStringLiteral("Calle Nueva 9"));
     escribir(f.ZONA, zona);
-    escribir(f.PRECIOVENTA, QStringLiteral("1,5"));
+    escribir(f.PRECIOVENTA, precio);
+    escribir(f.DIR, QStringLiteral("Calle Nueva 9"));   // the price edit loses the focus
 
     QVERIFY(!f.ctrl.Grabar());
     QVERIFY(f.ctrl.Modificado());
@@ -320,6 +324,8 @@ void TestRecordForm::grabacionFallida()
     // Once the cause is gone, the same edits save.
     if (conTrigger)
         exec(QStringLiteral("drop trigger bloqueo"));
+    else if (precio != QLatin1String("1,5"))
+        escribir(f.PRECIOVENTA, QStringLiteral("1,5"));
     else
         escribir(f.ZONA, QStringLiteral("5"));
     QVERIFY(f.ctrl.Grabar());
