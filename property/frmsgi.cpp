@@ -1,49 +1,20 @@
 #include "frmsgi.h"
 
-#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScopedValueRollback>
-#include <QTextDocument>
 #include <QVBoxLayout>
-#include <exception>
 
-#include "dmgen.h"
-#include "kqCtrlTb.h"
 #include "kqdataset.h"
-#include "kqdialogs.h"
 #include "kqedit.h"
 #include "kqidm.h"
 #include "umsg.h"
 
 namespace {
-
-const QDate FechaNula(1899, 12, 30);
-
-// The memo's text with its line breaks as "\n"; unlike toPlainText, no
-// character is replaced (non-breaking blanks stay).
-QString TextoMemo(const QPlainTextEdit *memo)
-{
-    QString t = memo->document()->toRawText();
-    t.replace(QChar::ParagraphSeparator, u'\n');
-    t.replace(QChar::LineSeparator, u'\n');
-    return t;
-}
-
-void PonerTextoMemo(QPlainTextEdit *memo, QString t)
-{
-    // A lone CR would become a break of its own, doubling CRLF lines.
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(u'\r', u'\n');
-    memo->setPlainText(t);
-}
 
 // Cut to `n` characters without splitting a surrogate pair.
 QString Recortar(const QString &t, int n)
@@ -64,24 +35,15 @@ void PonerFecha(QDateTimeEdit *d, const QDateTime &valor)
         d->setDateTime(d->minimumDateTime());
 }
 
-bool SinFecha(const QDateTimeEdit *d)
-{
-    return d->dateTime() == d->minimumDateTime();
-}
-
 } // namespace
 
 TfrMensajeInmueble::TfrMensajeInmueble(QWidget *parent)
-    : Tfrdep_base(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                              | Qt::WindowCloseButtonHint),
-      tbMensaje(new TTable(QStringLiteral("FMMSG"), this)),
-      ControlDatos(new TkqCtrlTable(this))
+    : TfrSubregistro(QStringLiteral("FMMSG"), parent), tbMensaje(Tabla)
 {
     setObjectName(QStringLiteral("frMensajeInmueble"));
     setWindowTitle(QStringLiteral("Mensaje"));
     SetTag(this, 175);
     tbMensaje->setObjectName(QStringLiteral("tbMensaje"));
-    ControlDatos->setObjectName(QStringLiteral("ControlDatos"));
 
     QFont negrita = font();
     negrita.setBold(true);
@@ -132,18 +94,7 @@ TfrMensajeInmueble::TfrMensajeInmueble(QWidget *parent)
     }
     lbMensaje->setBuddy(edCuerpoMensaje);
 
-    btGrabar = new QPushButton(QStringLiteral("Grabar cambios"), this);
-    btGrabar->setObjectName(QStringLiteral("btGrabar"));
-    SetTag(btGrabar, 2);
-    TBXButton2 = new QPushButton(QStringLiteral("Cancelar cambios"), this);
-    TBXButton2->setObjectName(QStringLiteral("TBXButton2"));
-    SetTag(TBXButton2, 5);
-    // Return in the sender's edit must not save and close the dialog.
-    for (QPushButton *b : {btGrabar, TBXButton2}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-    btGrabar->setEnabled(false);
+    QHBoxLayout *botones = CrearBotones();
 
     auto *rejilla = new QGridLayout;
     rejilla->addWidget(lbEnviado, 0, 0);
@@ -152,37 +103,12 @@ TfrMensajeInmueble::TfrMensajeInmueble(QWidget *parent)
     rejilla->addWidget(edfecha, 0, 3);
     rejilla->addWidget(ckstatus, 1, 1);
     rejilla->setColumnStretch(1, 1);
-    auto *botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(btGrabar);
-    botones->addWidget(TBXButton2);
     auto *principal = new QVBoxLayout(this);
     principal->addLayout(rejilla);
     principal->addWidget(lbMensaje);
     principal->addWidget(edCuerpoMensaje, 1);
     principal->addLayout(botones);
     principal->setSizeConstraint(QLayout::SetFixedSize);
-
-    // Controller events.
-    ControlDatos->onAbreDatos = [this] { tbMensaje->Open(); };
-    ControlDatos->onCerrarDatos = [this] { tbMensaje->Close(); };
-    ControlDatos->onLocalizar = [this](bool &ok) {
-        ok = tbMensaje->FindKey({cod, orden});
-        FEncontrado = ok;
-    };
-    ControlDatos->onCargarDatos = [this] { CargarDatos(); };
-    ControlDatos->onDatosDefault = [this] { DatosDefault(); };
-    ControlDatos->onModoNuevoRecord = [this] {
-        tbMensaje->Append();
-        orden = SiguienteOrdenMensaje();
-        tbMensaje->FieldByName(QStringLiteral("COD"))->SetAsInteger(cod);
-        tbMensaje->FieldByName(QStringLiteral("ORDEN"))->SetAsInteger(orden);
-    };
-    ControlDatos->onModoEditarRecord = [this] { tbMensaje->Edit(); };
-    ControlDatos->onGrabarDatos = [this] { GrabarDatos(); };
-    ControlDatos->onPost = [this] { tbMensaje->Post(); };
-    ControlDatos->onCancel = [this] { tbMensaje->Cancel(); };
-    ControlDatos->onModificaciones = [this](bool valor) { btGrabar->setEnabled(valor); };
 
     // Every change the user makes marks the record modified.
     connect(edFROM, &QLineEdit::textChanged, this, &TfrMensajeInmueble::Modificado);
@@ -192,65 +118,17 @@ TfrMensajeInmueble::TfrMensajeInmueble(QWidget *parent)
     connect(ckstatus, &QCheckBox::toggled, this, &TfrMensajeInmueble::Modificado);
     connect(edCuerpoMensaje, &QPlainTextEdit::textChanged, this, &TfrMensajeInmueble::Modificado);
 
-    connect(btGrabar, &QPushButton::clicked, this, &TfrMensajeInmueble::btGrabarClick);
-    connect(TBXButton2, &QPushButton::clicked, this, &TfrMensajeInmueble::TBXButton2Click);
-
-    // The form previews every key press.
-    qApp->installEventFilter(this);
-
     FormCreate();
-}
-
-void TfrMensajeInmueble::FormCreate()
-{
-    Tfrdep_base::FormCreate();
-    QPalette p = palette();
-    p.setColor(QPalette::Window, ColorAplicacion());
-    setPalette(p);
-    setAutoFillBackground(true);
 }
 
 bool TfrMensajeInmueble::Editar(int cod, int orden, QWidget *parent)
 {
-    try {
-        TfrMensajeInmueble f(parent);
-        f.cod = cod;
-        if (orden == 0) {
-            f.ControlDatos->Nuevo();
-        } else {
-            f.orden = orden;
-            f.ControlDatos->Cargar();
-        }
-        return f.exec() == QDialog::Accepted;
-    } catch (const std::exception &e) {
-        ShowMessage(QString::fromUtf8(e.what()));
-    } catch (...) {
-        ShowMessage(QStringLiteral("Error al abrir el mensaje"));
-    }
-    return false;
-}
-
-int TfrMensajeInmueble::SiguienteOrdenMensaje() const
-{
-    TQuery consulta;
-    consulta.DatabaseName = dmgeneral ? dmgeneral->GetDatabaseName() : QStringLiteral("beta");
-    consulta.SQL = QStringLiteral("select max(ORDEN) as MAXORDEN from FMMSG where COD=:cod");
-    consulta.setParam(QStringLiteral("cod"), cod);
-    consulta.Open();
-    const int maximo = consulta.FieldByName(QStringLiteral("MAXORDEN"))->AsInteger();
-    consulta.Close();
-    return maximo + 1;
+    return TfrSubregistro::Editar([parent] { return std::make_unique<TfrMensajeInmueble>(parent); }, cod, orden,
+                                  QStringLiteral("Error al abrir el mensaje"));
 }
 
 void TfrMensajeInmueble::CargarDatos()
 {
-    // A message that is not stored (any more) must not show whatever row
-    // the table stands on: that may belong to another property.
-    if (!FEncontrado) {
-        DatosDefault();
-        return;
-    }
-    QScopedValueRollback<bool> cargando(FCargando, true);
     edFROM->setText(tbMensaje->FieldByName(QStringLiteral("FROM"))->AsString());
     PonerFecha(edfecha, tbMensaje->FieldByName(QStringLiteral("FECHA"))->AsDateTime());
     PonerTextoMemo(edCuerpoMensaje, tbMensaje->FieldByName(QStringLiteral("BODY"))->AsString());
@@ -259,7 +137,6 @@ void TfrMensajeInmueble::CargarDatos()
 
 void TfrMensajeInmueble::DatosDefault()
 {
-    QScopedValueRollback<bool> cargando(FCargando, true);
     edFROM->clear();
     edfecha->setDate(QDate::currentDate());
     ckstatus->setChecked(false);
@@ -279,37 +156,4 @@ void TfrMensajeInmueble::GrabarDatos()
         tbMensaje->FieldByName(QStringLiteral("FECHA"))->SetAsDateTime(edfecha->date().startOfDay());
     tbMensaje->FieldByName(QStringLiteral("BODY"))->SetAsString(Recortar(TextoMemo(edCuerpoMensaje), MaxCuerpo));
     tbMensaje->FieldByName(QStringLiteral("STATUS"))->SetAsInteger(ckstatus->isChecked() ? 1 : 0);
-}
-
-void TfrMensajeInmueble::Modificado()
-{
-    if (!FCargando)
-        ControlDatos->SetModificado(true);
-}
-
-void TfrMensajeInmueble::btGrabarClick()
-{
-    // A failed save has been shown; the dialog stays open with the edits.
-    if (ControlDatos->Grabar())
-        accept();
-}
-
-void TfrMensajeInmueble::TBXButton2Click()
-{
-    if (!ControlDatos->PreguntarGrabar())
-        return;
-    reject();
-}
-
-bool TfrMensajeInmueble::eventFilter(QObject *objeto, QEvent *evento)
-{
-    if (evento->type() == QEvent::KeyPress && objeto->isWidgetType()) {
-        auto *w = static_cast<QWidget *>(objeto);
-        if (w == this || isAncestorOf(w)) {
-            const QString t = static_cast<QKeyEvent *>(evento)->text();
-            if (t.size() == 1 && t.at(0) >= u'0' && t.at(0) <= u'z')
-                ControlDatos->SetModificado(true);
-        }
-    }
-    return Tfrdep_base::eventFilter(objeto, evento);
 }

@@ -1,41 +1,20 @@
 // The property expense dialog driven as a user would, checked against the
 // rows of FMGST in the database file.
-#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QtTest>
-#include <memory>
 
-#include "dmgen.h"
 #include "frgst.h"
-#include "kqCtrlTb.h"
 #include "kqPreCal.h"
-#include "testutil.h"
+#include "subregistro.h"
 
-namespace {
-
-// Types text as key presses, accented letters included; "\n" is Return.
-void teclear(QWidget *w, const QString &texto)
-{
-    for (const QChar c : texto) {
-        if (c == u'\n')
-            QTest::keyClick(w, Qt::Key_Return);
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
-    }
-}
-
-} // namespace
-
-class TestGastos : public QObject {
+class TestGastos : public QObject, public PruebaSubregistro<TfrGasto> {
     Q_OBJECT
+public:
+    TestGastos() : PruebaSubregistro(QStringLiteral("FMGST")) {}
+
 private slots:
     void init();
     void cleanup();
@@ -49,74 +28,19 @@ private slots:
     void grabacionFallida();
 
 private:
-    void exec(const QString &sql);
-    QList<QSqlRecord> filas(int cod);
-    std::unique_ptr<TfrGasto> abrir(int cod, int orden);
     void escribir(QWidget *w, const QString &texto);
-
-    std::unique_ptr<testutil::ProgramFolder> carpeta;
-    std::unique_ptr<Tdmgeneral> dm;
 };
 
 void TestGastos::init()
 {
-    carpeta = std::make_unique<testutil::ProgramFolder>();
-    QVERIFY(carpeta->ok);
-    dm = std::make_unique<Tdmgeneral>();
-    QVERIFY(!dm->FalloConexion());
     // Another property's high numbers must not count.
-    exec(QStringLiteral("insert into FMGST (COD,ORDEN,FECHA,TIPO,IMPORTE,OBS) "
-                        "values (9,40,'2021-01-01 10:00:00','Otro',1,'Ajeno')"));
+    preparar(QStringLiteral("insert into FMGST (COD,ORDEN,FECHA,TIPO,IMPORTE,OBS) "
+                            "values (9,40,'2021-01-01 10:00:00','Otro',1,'Ajeno')"));
 }
 
 void TestGastos::cleanup()
 {
-    dm.reset();
-    QSqlDatabase::removeDatabase(QStringLiteral("verificar"));
-    carpeta.reset();
-}
-
-void TestGastos::exec(const QString &sql)
-{
-    QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
-    QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
-}
-
-// The property's rows as another connection reads them from the file.
-QList<QSqlRecord> TestGastos::filas(int cod)
-{
-    QSqlDatabase db = QSqlDatabase::contains(QStringLiteral("verificar"))
-                          ? QSqlDatabase::database(QStringLiteral("verificar"))
-                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("verificar"));
-    db.setDatabaseName(carpeta->database());
-    if (!db.isOpen())
-        db.open();
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("select * from FMGST where COD=? order by ORDEN"));
-    q.addBindValue(cod);
-    QList<QSqlRecord> out;
-    if (q.exec())
-        while (q.next())
-            out << q.record();
-    return out;
-}
-
-// What the property form does: a new expense (orden 0) or a stored one.
-std::unique_ptr<TfrGasto> TestGastos::abrir(int cod, int orden)
-{
-    auto f = std::make_unique<TfrGasto>();
-    f->cod = cod;
-    if (orden == 0) {
-        f->ControlDatos->Nuevo();
-    } else {
-        f->orden = orden;
-        f->ControlDatos->Cargar();
-    }
-    f->show();
-    f->activateWindow();
-    if (!QTest::qWaitForWindowActive(f.get()))
-        qWarning("dialog not active");
-    return f;
+    terminar();
 }
 
 // Clicks into the editor, selects what it holds and types over it.

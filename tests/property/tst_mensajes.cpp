@@ -6,37 +6,17 @@
 #include <QDateTimeEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTimer>
-#include <QtTest>
-#include <memory>
 
-#include "dmgen.h"
 #include "frmsgi.h"
-#include "kqCtrlTb.h"
 #include "kqedit.h"
-#include "testutil.h"
+#include "subregistro.h"
 
-namespace {
-
-// Types text as key presses, accented letters included; "\n" is Return.
-void teclear(QWidget *w, const QString &texto)
-{
-    for (const QChar c : texto) {
-        if (c == u'\n')
-            QTest::keyClick(w, Qt::Key_Return);
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
-    }
-}
-
-} // namespace
-
-class TestMensajes : public QObject {
+class TestMensajes : public QObject, public PruebaSubregistro<TfrMensajeInmueble> {
     Q_OBJECT
+public:
+    TestMensajes() : PruebaSubregistro(QStringLiteral("FMMSG")) {}
+
 private slots:
     void init();
     void cleanup();
@@ -53,74 +33,19 @@ private slots:
     void editarModal();
 
 private:
-    void exec(const QString &sql);
-    QList<QSqlRecord> filas(int cod);
-    std::unique_ptr<TfrMensajeInmueble> abrir(int cod, int orden);
     void escribir(QWidget *w, const QString &texto);
-
-    std::unique_ptr<testutil::ProgramFolder> carpeta;
-    std::unique_ptr<Tdmgeneral> dm;
 };
 
 void TestMensajes::init()
 {
-    carpeta = std::make_unique<testutil::ProgramFolder>();
-    QVERIFY(carpeta->ok);
-    dm = std::make_unique<Tdmgeneral>();
-    QVERIFY(!dm->FalloConexion());
     // Another property's high numbers must not count.
-    exec(QStringLiteral("insert into FMMSG (COD,ORDEN,FECHA,\"FROM\",STATUS,BODY) "
-                        "values (9,50,'2021-01-01 00:00:00','Otro',0,'Ajeno')"));
+    preparar(QStringLiteral("insert into FMMSG (COD,ORDEN,FECHA,\"FROM\",STATUS,BODY) "
+                            "values (9,50,'2021-01-01 00:00:00','Otro',0,'Ajeno')"));
 }
 
 void TestMensajes::cleanup()
 {
-    dm.reset();
-    QSqlDatabase::removeDatabase(QStringLiteral("verificar"));
-    carpeta.reset();
-}
-
-void TestMensajes::exec(const QString &sql)
-{
-    QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
-    QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
-}
-
-// The property's rows as another connection reads them from the file.
-QList<QSqlRecord> TestMensajes::filas(int cod)
-{
-    QSqlDatabase db = QSqlDatabase::contains(QStringLiteral("verificar"))
-                          ? QSqlDatabase::database(QStringLiteral("verificar"))
-                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("verificar"));
-    db.setDatabaseName(carpeta->database());
-    if (!db.isOpen())
-        db.open();
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("select * from FMMSG where COD=? order by ORDEN"));
-    q.addBindValue(cod);
-    QList<QSqlRecord> out;
-    if (q.exec())
-        while (q.next())
-            out << q.record();
-    return out;
-}
-
-// What the property form does: a new message (orden 0) or a stored one.
-std::unique_ptr<TfrMensajeInmueble> TestMensajes::abrir(int cod, int orden)
-{
-    auto f = std::make_unique<TfrMensajeInmueble>();
-    f->cod = cod;
-    if (orden == 0) {
-        f->ControlDatos->Nuevo();
-    } else {
-        f->orden = orden;
-        f->ControlDatos->Cargar();
-    }
-    f->show();
-    f->activateWindow();
-    if (!QTest::qWaitForWindowActive(f.get()))
-        qWarning("dialog not active");
-    return f;
+    terminar();
 }
 
 void TestMensajes::escribir(QWidget *w, const QString &texto)

@@ -1,0 +1,83 @@
+#pragma once
+// Common ground of the dialogs that edit one row of a property's sub-table
+// keyed (COD, ORDEN): the record controller over that table, numbering of
+// new rows, the save and cancel buttons, and marking the record modified
+// on any change the user makes.
+//
+// A dialog derives from it, builds its own editors, then calls
+// CrearBotones() (so the buttons follow the editors in tab order) and
+// FormCreate() last; it connects its editors' change signals to
+// Modificado() and fills in the three data hooks.
+#include <QDate>
+#include <functional>
+#include <memory>
+
+#include "rep_base.h"
+
+class QDateTimeEdit;
+class QHBoxLayout;
+class QPlainTextEdit;
+class QPushButton;
+class TTable;
+class TkqCtrlTable;
+
+class TfrSubregistro : public Tfrdep_base {
+    Q_OBJECT
+public:
+    // Key of the row: the property's code and the row's number within it
+    // (0 for a new row; set to the number given at its save).
+    int cod = 0;
+    int orden = 0;
+
+    // One more than the greatest ORDEN stored for `cod`; 1 for the first.
+    int SiguienteOrden() const;
+
+    void FormCreate() override;
+
+    QPushButton *btGrabar = nullptr;
+    QPushButton *TBXButton2 = nullptr;
+    TkqCtrlTable *ControlDatos;
+
+    void btGrabarClick();
+    void TBXButton2Click();
+
+protected:
+    TfrSubregistro(const QString &tabla, QWidget *parent);
+
+    // Creates a dialog, loads row `orden` of `cod` (0: a new one), shows it
+    // modally and frees it. True when it was saved. Errors are shown; an
+    // unknown one as `error`.
+    static bool Editar(const std::function<std::unique_ptr<TfrSubregistro>()> &crear, int cod, int orden,
+                       const QString &error);
+
+    // The two buttons, and the row that holds them on the right.
+    QHBoxLayout *CrearBotones();
+
+    // Marks the record modified unless the program is filling the editors.
+    void Modificado();
+
+    // The dialog's own fields: the editors from the current row, the
+    // editors for a new row, the current row from the editors. The first
+    // two run with change signals ignored.
+    virtual void CargarDatos() = 0;
+    virtual void DatosDefault() = 0;
+    virtual void GrabarDatos() = 0;
+
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+    // Memo text with "\n" breaks, to and from the editor, characters intact.
+    static QString TextoMemo(const QPlainTextEdit *memo);
+    static void PonerTextoMemo(QPlainTextEdit *memo, QString t);
+
+    // The date editors' blank value: a row stored without a date.
+    static const QDate FechaNula;
+    static bool SinFecha(const QDateTimeEdit *d);
+
+    TTable *Tabla;   // the sub-table, e.g. FMGST
+
+private:
+    void Defecto();
+
+    bool FCargando = false;     // editors being filled by the program
+    bool FEncontrado = false;   // the last search found (cod, orden)
+};
