@@ -61,7 +61,7 @@ const QString kImagenes = QStringLiteral("Se ha producido errores al grabar las 
 // The fee percentage: two decimals and "%".
 class TPorcentajeEdit : public TCurrencyEdit {
 public:
-    using TCurrencyEdit::TCurrencyEdit;
+    explicit TPorcentajeEdit(QWidget *parent = nullptr) : TCurrencyEdit(parent) { SetDecimales(2); }
 
 protected:
     QString TextoPresentacion(double valor) const override { return FormatoNumero(valor, 2) + QStringLiteral(" %"); }
@@ -879,7 +879,7 @@ void TfrInmueble::ControlDatosDefault()
 
 void TfrInmueble::ControlModoNuevoRecord()
 {
-    //MUT
+    FTransaccion = std::make_unique<TTransaction>(tbInmueble->DatabaseName);
     FConfirmado = false;
     FImagenesGrabadas = false;
     FCodigoPrevio = CodigoActual;
@@ -892,7 +892,7 @@ void TfrInmueble::ControlModoNuevoRecord()
 
 void TfrInmueble::ControlModoEditarRecord()
 {
-    //MUT
+    FTransaccion = std::make_unique<TTransaction>(tbInmueble->DatabaseName);
     FConfirmado = false;
     FImagenesGrabadas = false;
     FCodigoNuevo = false;

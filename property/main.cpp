@@ -214,6 +214,7 @@ Tfrmain::Tfrmain(QWidget *parent) : QMainWindow(parent)
         espera->show();
         espera->repaint();
         TfrInmueble f(this);
+        connect(&f, &TfrInmueble::onAyuda, this, [this] { FormHelp(); });
         if (codigo >= 0) {
             f.CodigoActual = codigo;
             f.Control->Cargar();

@@ -135,6 +135,7 @@ private slots:
     void grabacionFallida_data();
     void grabacionFallida();
     void copiaDeFotoFallidaFallaLaGrabacion();
+    void carpetaDeImagenesAusente();
     void siguienteCodigo_data();
     void siguienteCodigo();
     void reglaOperacion_data();
@@ -158,6 +159,7 @@ private:
     void guardarTres(std::unique_ptr<TfrInmueble> &f);
 
     QTemporaryDir fuentes;
+    decltype(TfrInmueble::DialogoImagenes) dialogoOriginal = TfrInmueble::DialogoImagenes;
     QString fotoA, fotoB, fotoGrande;
     std::unique_ptr<testutil::ProgramFolder> carpeta;
     std::unique_ptr<Tdmgeneral> dm;
@@ -199,9 +201,7 @@ void TestInmueble::init()
 
 void TestInmueble::cleanup()
 {
-    TfrInmueble::DialogoImagenes = [](QWidget *, const QString &, const QString &, const QString &) {
-        return QStringList();
-    };
+    TfrInmueble::DialogoImagenes = dialogoOriginal;
     dmp.reset();
     dm.reset();
     carpeta.reset();
@@ -296,10 +296,13 @@ void TestInmueble::nuevoConTresFotos()
 
 void TestInmueble::quitarFotoDejaCarpetasCoherentes()
 {
-    std::unique_ptr<TfrInmueble> f;
-    guardarTres(f);
+    std::unique_ptr<TfrInmueble> primero;
+    guardarTres(primero);
+    primero.reset();
     const Carpeta antes = contenido(images());
 
+    // The stored property, opened again: its panels show the stored files.
+    auto f = abrir(0);
     borrarImagen(f->visorFotos, 0);
     QCOMPARE(f->visorFotos->NumImagenes(), 2);
     QVERIFY(f->Control->Modificado());
@@ -450,6 +453,23 @@ void TestInmueble::copiaDeFotoFallidaFallaLaGrabacion()
     QVERIFY(consultar(QStringLiteral("select * from fminm")).isEmpty());
     QVERIFY(consultar(QStringLiteral("select * from FDIMG")).isEmpty());
     QVERIFY(contenido(images()).isEmpty());
+}
+
+void TestInmueble::carpetaDeImagenesAusente()
+{
+    QVERIFY(QDir(images()).removeRecursively());
+    auto f = nuevo();
+    anadirFotos(f.get(), {fotoA});
+    f->aGrabar->trigger();
+    QCOMPARE(carpeta->dialogs->texts(),
+             QStringList({QStringLiteral("El directorio destino de imagenes no existe. \r") + images()}));
+    QVERIFY(f->Control->Modificado());
+    QVERIFY(consultar(QStringLiteral("select * from fminm")).isEmpty());
+
+    // Without pictures there is nothing to put there.
+    borrarImagen(f->visorFotos, 0);
+    QVERIFY(grabar(f.get()));
+    QCOMPARE(consultar(QStringLiteral("select COD, FOTO from fminm")), Filas({{0, 0}}));
 }
 
 void TestInmueble::siguienteCodigo_data()
