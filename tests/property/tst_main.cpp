@@ -13,6 +13,7 @@
 #include "dmprv.h"
 #include "kqComboBox.h"
 #include "kqedit.h"
+#include "frinm.h"
 #include "main.h"
 #include "RxKqLookupEdit.h"
 #include "testutil.h"
@@ -228,6 +229,28 @@ private Q_SLOTS:
         // An accented capital only matches itself.
         buscar(QString::fromUtf8("ALEGRÍA"));
         QCOMPARE(w->TextoBusqueda(), QString());
+    }
+
+    // "Nuevo inmueble" opens the real property form; its save shows in the grid.
+    void newPropertyThroughTheForm()
+    {
+        auto w = std::make_unique<Tfrmain>();
+        w->show();
+        bool visto = false;
+        QTimer::singleShot(0, [&] {
+            auto *f = qobject_cast<TfrInmueble *>(QApplication::activeModalWidget());
+            QVERIFY(f);
+            auto *dir = f->findChild<QLineEdit *>("DIR");
+            QVERIFY(dir);
+            QTest::keyClicks(dir, "plaza del ayuntamiento 3");
+            QTest::mouseClick(f->TBXButton1, Qt::LeftButton);
+            visto = true;
+        });
+        w->aInm_Nuevo->trigger();
+        QVERIFY(visto);
+        QCOMPARE(codigos(*w), QStringList({"1", "2", "3", "4", "5", "6"}));
+        QCOMPARE(w->gridmain->Valor(5, "DIR").toString(), QString("Plaza Del Ayuntamiento 3"));
+        QCOMPARE(w->status[2]->text(), QString::fromUtf8("Número de registro: 6"));
     }
 
     void countIsExactPastOneScreen()
