@@ -535,61 +535,40 @@ bool TTable::fetchByRowId(qint64 rowid)
     return fetchOne(QStringLiteral("rowid=?"), {rowid}, false);
 }
 
-void TTable::First()
+void TTable::irExtremo(bool ultimo)
 {
     checkActive();
     CheckBrowseMode();
-    const bool any = fetchOne({}, {}, false);
+    const bool any = fetchOne({}, {}, ultimo);
     if (!any) {
         clearRow();
         m_rowid = -1;
         m_empty = true;
     }
-    m_bof = true;
-    m_eof = !any;
+    m_bof = !ultimo || !any;
+    m_eof = ultimo || !any;
 }
 
-void TTable::Last()
+void TTable::mover(bool atras)
 {
     checkActive();
     CheckBrowseMode();
-    const bool any = fetchOne({}, {}, true);
-    if (!any) {
-        clearRow();
-        m_rowid = -1;
-        m_empty = true;
+    bool &limite = atras ? m_bof : m_eof;
+    if (m_empty) {
+        limite = true;
+        return;
     }
-    m_eof = true;
-    m_bof = !any;
+    const QString marcas = QStringList(QList<QString>(m_keys.size() + 1, QStringLiteral("?"))).join(u',');
+    if (fetchOne(keyTuple() + (atras ? QStringLiteral(" < (") : QStringLiteral(" > (")) + marcas + u')', currentKeyTuple(), atras))
+        m_bof = m_eof = false;
+    else
+        limite = true;
 }
 
-void TTable::Next()
-{
-    checkActive();
-    CheckBrowseMode();
-    if (m_empty) { m_eof = true; return; }
-    if (fetchOne(keyTuple() + QStringLiteral(" > (") + QStringList(QList<QString>(m_keys.size() + 1, QStringLiteral("?"))).join(u',') + u')',
-                 currentKeyTuple(), false)) {
-        m_bof = false;
-        m_eof = false;
-    } else {
-        m_eof = true;
-    }
-}
-
-void TTable::Prior()
-{
-    checkActive();
-    CheckBrowseMode();
-    if (m_empty) { m_bof = true; return; }
-    if (fetchOne(keyTuple() + QStringLiteral(" < (") + QStringList(QList<QString>(m_keys.size() + 1, QStringLiteral("?"))).join(u',') + u')',
-                 currentKeyTuple(), true)) {
-        m_eof = false;
-        m_bof = false;
-    } else {
-        m_bof = true;
-    }
-}
+void TTable::First() { irExtremo(false); }
+void TTable::Last() { irExtremo(true); }
+void TTable::Next() { mover(false); }
+void TTable::Prior() { mover(true); }
 
 int TTable::RecordCount()
 {

@@ -167,6 +167,8 @@ protected:
 
 private:
     bool fetchOne(const QString &where, const QVariantList &binds, bool descending);
+    void irExtremo(bool ultimo);
+    void mover(bool atras);
     bool fetchByRowId(qint64 rowid);
     QString selectList() const;
     QString orderBy(bool descending) const;

@@ -1247,58 +1247,42 @@ bool TfrInmueble::Guardado(const QString &accion)
     return false;
 }
 
-void TfrInmueble::Mensaje(bool modificar)
+void TfrInmueble::Subregistro(TfrSubregistro &f, TkqDBGRID *grid, QSqlQueryModel *modelo, const QString &sql,
+                              bool modificar)
 {
-    if (!Guardado(QStringLiteral("grábelo antes de añadirle mensajes.")))
-        return;
-    int cod = CodigoActual, orden = 0;
+    f.cod = CodigoActual;
     if (modificar) {
-        const int fila = gmensajes->FilaActual();
+        const int fila = grid->FilaActual();
         if (fila < 0)
             return;
-        cod = gmensajes->Valor(fila, QStringLiteral("COD")).toInt();
-        orden = gmensajes->Valor(fila, QStringLiteral("ORDEN")).toInt();
-    }
-    TfrMensajeInmueble f(this);
-    f.cod = cod;
-    if (modificar) {
-        f.orden = orden;
+        f.cod = grid->Valor(fila, QStringLiteral("COD")).toInt();
+        f.orden = grid->Valor(fila, QStringLiteral("ORDEN")).toInt();
         f.ControlDatos->Cargar();
     } else {
         f.ControlDatos->Nuevo();
     }
     if (f.exec() == QDialog::Accepted) {
-        AbrirLista(qrMensajes, gmensajes,
-                   QStringLiteral("select * from fmmsg where cod=:cod order by fmmsg.fecha desc"));
+        AbrirLista(modelo, grid, sql);
         Marcar();
     }
+}
+
+void TfrInmueble::Mensaje(bool modificar)
+{
+    if (!Guardado(QStringLiteral("grábelo antes de añadirle mensajes.")))
+        return;
+    TfrMensajeInmueble f(this);
+    Subregistro(f, gmensajes, qrMensajes, QStringLiteral("select * from fmmsg where cod=:cod order by fmmsg.fecha desc"),
+                modificar);
 }
 
 void TfrInmueble::Gasto(bool modificar)
 {
     if (!Guardado(QStringLiteral("grábelo antes de añadirle gastos.")))
         return;
-    int cod = CodigoActual, orden = 0;
-    if (modificar) {
-        const int fila = ggastos->FilaActual();
-        if (fila < 0)
-            return;
-        cod = ggastos->Valor(fila, QStringLiteral("COD")).toInt();
-        orden = ggastos->Valor(fila, QStringLiteral("ORDEN")).toInt();
-    }
     TfrGasto f(this);
-    f.cod = cod;
-    if (modificar) {
-        f.orden = orden;
-        f.ControlDatos->Cargar();
-    } else {
-        f.ControlDatos->Nuevo();
-    }
-    if (f.exec() == QDialog::Accepted) {
-        AbrirLista(qrGastos, ggastos,
-                   QStringLiteral("select * from fmgst where fmgst.cod=:cod order by fmgst.fecha desc"));
-        Marcar();
-    }
+    Subregistro(f, ggastos, qrGastos,
+                QStringLiteral("select * from fmgst where fmgst.cod=:cod order by fmgst.fecha desc"), modificar);
 }
 
 void TfrInmueble::BorrarDeLista(TkqDBGRID *grid, QSqlQueryModel *modelo, const QString &tabla, const QString &sql)

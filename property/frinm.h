@@ -39,6 +39,7 @@ class TkqComboOPs;
 class TkqComboTipos;
 class TkqCtrlTable;
 class TkqDBGRID;
+class TfrSubregistro;
 class TkqLinkLabel;
 class TkqPrecioCalc;
 class TkqVisorImages;
@@ -213,6 +214,7 @@ private:
     void DescartarPendientes();
     static void BorrarFicheros(const QString &carpeta, int codigo, const QStringList &conservar);
 
+    void Subregistro(TfrSubregistro &f, TkqDBGRID *grid, QSqlQueryModel *modelo, const QString &sql, bool modificar);
     void Mensaje(bool modificar);
     void Gasto(bool modificar);
     void BorrarDeLista(TkqDBGRID *grid, QSqlQueryModel *modelo, const QString &tabla, const QString &sql);
