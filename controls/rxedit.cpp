@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 
 #include "umsg.h"
@@ -26,6 +27,10 @@ bool TRxCalcEdit::LeerTexto(double *valor) const
         *valor = 0;
         return true;
     }
+    // What a person types here is Spanish: "3.500" is three thousand five hundred.
+    static const QRegularExpression miles(QStringLiteral("^[-+]?\\d{1,3}(\\.\\d{3})+$"));
+    if (miles.match(t).hasMatch())
+        return LeerNumero(QString(t).remove(u'.'), valor);
     return LeerNumero(t, valor);
 }
 

@@ -298,6 +298,9 @@ void TestEdits::precio_data()
     QTest::newRow("miles y coma") << "1.234,5" << 1234.5 << "1234,50 €";
     QTest::newRow("coma") << "12,5" << 12.5 << "12,50 €";
     QTest::newRow("punto decimal") << "1234.25" << 1234.25 << "1234,25 €";
+    QTest::newRow("punto de miles") << "3.500" << 3500.0 << "3500,00 €";
+    QTest::newRow("dos puntos de miles") << "1.250.000" << 1250000.0 << "1250000,00 €";
+    QTest::newRow("punto con un decimal") << "3.5" << 3.5 << "3,50 €";
     QTest::newRow("letras descartadas") << "12a,5b" << 12.5 << "12,50 €";
     QTest::newRow("vacío") << "" << 0.0 << "0,00 €";
     QTest::newRow("negativo") << "-3,456" << -3.456 << "-3,46 €";
