@@ -2,6 +2,7 @@
 
 #include "upath.h"
 #include "ukqver.h"
+#include "kqlb.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,12 +25,11 @@ TfrPresentacion::TfrPresentacion(QWidget *parent) : QWidget(parent, Qt::SplashSc
     presen->setObjectName(QStringLiteral("presen"));
     presen->setGeometry(0, 0, 399, 301);
 
-    wwwDownload = new QLabel(QStringLiteral("Pulse aqui para descargar pantallas de presentación"), this);
+    wwwDownload = new TkqwwwLabel(QStringLiteral("Pulse aqui para descargar pantallas de presentación"), this);
     wwwDownload->setObjectName(QStringLiteral("wwwDownload"));
     wwwDownload->move(32, 144);
-    wwwDownload->setOpenExternalLinks(true);
 
-    kqwwwLabel1 = new QLabel(PortalWeb(), this);
+    kqwwwLabel1 = new TkqwwwLabel(PortalWeb(), this);
     kqwwwLabel1->setObjectName(QStringLiteral("kqwwwLabel1"));
     kqwwwLabel1->move(8, 272);
 
@@ -50,9 +50,7 @@ QString TfrPresentacion::FicheroPresentacion()
 
 void TfrPresentacion::FormCreate()
 {
-    const QString link = SitioWeb() + QStringLiteral("/download");
-    wwwDownload->setText(QStringLiteral("<a href=\"http://%1\">%2</a>")
-                             .arg(link.toHtmlEscaped(), QStringLiteral("Pulse aqui para descargar pantallas de presentación")));
+    wwwDownload->SetLink(SitioWeb() + QStringLiteral("/download"));
     wwwDownload->adjustSize();
     kqwwwLabel1->adjustSize();
     version->setText(VersionAplicacion());

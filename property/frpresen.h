@@ -2,6 +2,7 @@
 // Splash shown while `vz` starts.
 #include <QWidget>
 class QLabel;
+class TkqwwwLabel;
 
 class TfrPresentacion : public QWidget {
     Q_OBJECT
@@ -10,8 +11,8 @@ public:
     static QString FicheroPresentacion();
 
     QLabel *presen;
-    QLabel *wwwDownload;
-    QLabel *kqwwwLabel1;
+    TkqwwwLabel *wwwDownload;
+    TkqwwwLabel *kqwwwLabel1;
     QLabel *version;
 
 private:
