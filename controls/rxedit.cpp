@@ -80,9 +80,8 @@ void TRxCalcEdit::Mostrar()
     setText(FTextoPuesto);
 }
 
-void TRxCalcEdit::focusInEvent(QFocusEvent *e)
+void TRxCalcEdit::Reformatear(QFocusEvent *e)
 {
-    QLineEdit::focusInEvent(e);
     if (e->reason() == Qt::PopupFocusReason)
         return;
     // Text that is not a number stays as typed, so the save can name it
@@ -93,17 +92,16 @@ void TRxCalcEdit::focusInEvent(QFocusEvent *e)
     Mostrar();
 }
 
+void TRxCalcEdit::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    Reformatear(e);
+}
+
 void TRxCalcEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
-        return;
-    // Text that is not a number stays as typed, so the save can name it
-    // instead of silently keeping the old value.
-    if (!TextoValido())
-        return;
-    FValor = Value();
-    Mostrar();
+    Reformatear(e);
 }
 
 void TRxCalcEdit::keyPressEvent(QKeyEvent *e)

@@ -31,6 +31,8 @@ protected:
 
 private:
     bool LeerTexto(double *valor) const;
+    // Shows the value in the form for the new focus state.
+    void Reformatear(QFocusEvent *e);
 
     double FValor = 0;
     int FDecimales = 2;
