@@ -476,13 +476,21 @@ void Tkqxmlprinter::Dibujar(QPainter &painter, const MetricasImpresora &m, const
     }
 }
 
+namespace {
+bool existePlantilla(const QString &fileName)
+{
+    if (QFileInfo(fileName).isFile())
+        return true;
+    ShowMessage(QStringLiteral("No existe la plantilla ") + fileName);
+    return false;
+}
+} // namespace
+
 Tkqxmlprinter::Resultado Tkqxmlprinter::DibujarPlantilla(const QString &fileName, QPainter &painter,
                                                          const MetricasImpresora &metricas)
 {
-    if (!QFileInfo(fileName).isFile()) {
-        ShowMessage(QStringLiteral("No existe la plantilla ") + fileName);
+    if (!existePlantilla(fileName))
         return Resultado::Error;
-    }
     try {
         QList<Preparado> objetos;
         if (!Preparar(fileName, objetos))
@@ -498,10 +506,8 @@ Tkqxmlprinter::Resultado Tkqxmlprinter::DibujarPlantilla(const QString &fileName
 Tkqxmlprinter::Resultado Tkqxmlprinter::ImprimirPlantilla(const QString &fileName, const QString &title,
                                                           QPrinter &printer)
 {
-    if (!QFileInfo(fileName).isFile()) {
-        ShowMessage(QStringLiteral("No existe la plantilla ") + fileName);
+    if (!existePlantilla(fileName))
         return Resultado::Error;
-    }
     try {
         // Everything that can fail is read before the job starts, so a bad
         // template never leaves half a page in the printer.
@@ -538,10 +544,8 @@ Tkqxmlprinter::Resultado Tkqxmlprinter::ImprimirPlantilla(const QString &fileNam
 
 Tkqxmlprinter::Resultado Tkqxmlprinter::ImprimirPlantilla(const QString &fileName, const QString &title)
 {
-    if (!QFileInfo(fileName).isFile()) {
-        ShowMessage(QStringLiteral("No existe la plantilla ") + fileName);
+    if (!existePlantilla(fileName))
         return Resultado::Error;
-    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setCopyCount(1);
     QPrintDialog dialogo(&printer, qobject_cast<QWidget *>(parent()));
