@@ -1,4 +1,5 @@
 #include "kqdataset.h"
+#include "kqsqlite.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -684,16 +685,24 @@ void TTable::doDelete()
 
 TQuery::TQuery(QObject *parent) : TDataSet(parent) {}
 
+void TQuery::setParams(const QVariantList &valores)
+{
+    m_posicionales = valores;
+}
+
 void TQuery::setParam(const QString &name, const QVariant &value)
 {
     m_params.insert(name.startsWith(u':') ? name : u':' + name, value);
 }
 
-static void bindAll(QSqlQuery &q, const QString &sql, const QMap<QString, QVariant> &params)
+static void bindAll(QSqlQuery &q, const QString &sql, const QMap<QString, QVariant> &params,
+                    const QVariantList &posicionales)
 {
     for (auto it = params.begin(); it != params.end(); ++it)
         if (sql.contains(it.key(), Qt::CaseInsensitive))
             q.bindValue(it.key(), it.value());
+    for (const QVariant &v : posicionales)
+        q.addBindValue(v);
 }
 
 void TQuery::doOpen()
@@ -702,7 +711,7 @@ void TQuery::doOpen()
     q.setForwardOnly(true);
     if (!q.prepare(SQL))
         throw EDatabaseError(sqlError(q));
-    bindAll(q, SQL, m_params);
+    bindAll(q, SQL, m_params, m_posicionales);
     if (!q.exec())
         throw EDatabaseError(sqlError(q));
     const QSqlRecord rec = q.record();
@@ -814,7 +823,7 @@ int TQuery::ExecSQL()
     QSqlQuery q(db);
     if (!q.prepare(SQL))
         throw EDatabaseError(sqlError(q));
-    bindAll(q, SQL, m_params);
+    bindAll(q, SQL, m_params, m_posicionales);
     if (!q.exec())
         throw EDatabaseError(sqlError(q));
     return q.numRowsAffected();
@@ -824,20 +833,18 @@ int TQuery::ExecSQL()
 
 TTransaction::TTransaction(const QString &connection) : m_db(QSqlDatabase::database(connection, false))
 {
-    if (!m_db.isOpen() || !m_db.transaction())
-        throw EDatabaseError(QStringLiteral("No se puede iniciar la transacción: %1").arg(m_db.lastError().text()));
+    IniciarTransaccionEscritura(m_db);
 }
 
 TTransaction::~TTransaction()
 {
     if (!m_done)
-        m_db.rollback();
+        DeshacerTransaccion(m_db);
 }
 
 void TTransaction::commit()
 {
-    if (!m_db.commit())
-        throw EDatabaseError(QStringLiteral("No se han podido grabar los cambios: %1").arg(m_db.lastError().text()));
+    ConfirmarTransaccion(m_db);
     m_done = true;
 }
 

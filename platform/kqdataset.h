@@ -187,7 +187,9 @@ public:
 
     QString SQL;
     void setParam(const QString &name, const QVariant &value);   // name without ':'
-    void clearParams() { m_params.clear(); }
+    // Values for the "?" placeholders of the statement, in order.
+    void setParams(const QVariantList &valores);
+    void clearParams() { m_params.clear(); m_posicionales.clear(); }
 
     // Runs a statement that returns no rows; gives the number of rows affected.
     int ExecSQL();
@@ -209,11 +211,13 @@ protected:
 private:
     void goTo(int pos);
     QMap<QString, QVariant> m_params;
+    QVariantList m_posicionales;
     std::vector<QVariantList> m_rows;
     int m_pos = -1;
 };
 
-// One transaction on a connection; rolls back unless committed.
+// One write transaction on a connection (it takes the write lock at once,
+// waiting up to the connection's busy timeout); rolls back unless committed.
 class TTransaction {
 public:
     explicit TTransaction(const QString &connection = QStringLiteral("beta"));

@@ -5,6 +5,50 @@
 
 #include "kqdataset.h"
 
+#include <QSqlError>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+namespace {
+// Another program on the same file: its own connection, in its own thread
+// (connections belong to the thread that made them). It takes the write
+// lock, writes one row and commits after `retener` ms.
+struct OtroPrograma {
+    std::thread hilo;
+    std::atomic<bool> conCandado{false};
+    std::atomic<bool> ok{false};
+    QString error;
+
+    void escribir(const QString &fichero, int retener)
+    {
+        hilo = std::thread([this, fichero, retener] {
+            const QString nombre = QStringLiteral("otro-programa");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
+                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+                db.setDatabaseName(fichero);
+                QSqlQuery q(db);
+                const bool abierta = db.open() && q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                conCandado = abierta;
+                ok = abierta && q.exec(QStringLiteral("insert into pueblos values ('PT',1,1,'Otro',null,null,null)"));
+                QThread::msleep(retener);
+                ok = ok && q.exec(QStringLiteral("COMMIT"));
+                if (!ok)
+                    error = q.lastError().text();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(nombre);
+        });
+    }
+    ~OtroPrograma()
+    {
+        if (hilo.joinable())
+            hilo.join();
+    }
+};
+} // namespace
+
 class TstDataset : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
@@ -140,6 +184,15 @@ private Q_SLOTS:
         q.setParam("pais", "x' or '1'='1");
         q.Open();
         QVERIFY(q.IsEmpty());
+
+        // Positional values are bound by the engine, not pasted: a "?" in
+        // a literal is not a placeholder.
+        TQuery p;
+        p.SQL = "select pueblo from pueblos where pueblo<>'?' and pais=? and RefProvincia=? order by pueblo";
+        p.setParams({"ES", 39});
+        p.Open();
+        QCOMPARE(p.RecordCount(), 2);
+        QCOMPARE(p.FieldByName("pueblo")->AsString(), QString("A"));
     }
 
     void transactionRollsBack()
@@ -153,6 +206,54 @@ private Q_SLOTS:
         ExecSQL("delete from pueblos where pais=?", {"FR"});
         tr.commit();
         QCOMPARE(cell("select count(*) from pueblos").toInt(), 3);
+    }
+
+    // Two programs saving at once: our save reads, then writes, while the
+    // other one commits. The write transaction waits for the other program
+    // instead of failing at once with "database is locked".
+    void saveWaitsForAnotherProgram()
+    {
+        const QString fichero = db.databaseName();
+        db.close();
+        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+        QVERIFY(db.open());
+        OtroPrograma otro;
+        {
+            TTransaction tr;
+            QCOMPARE(SelectValue("select count(*) from pueblos").toInt(), 4);
+            otro.escribir(fichero, 0);
+            QThread::msleep(300);
+            ExecSQL("insert into pueblos values ('IT',1,1,'Nuestro',null,null,null)");
+            tr.commit();
+        }
+        otro.hilo.join();
+        QVERIFY2(otro.ok, qPrintable(otro.error));
+        QCOMPARE(cell("select count(*) from pueblos").toInt(), 6);
+    }
+
+    // When the other program keeps the database past the busy timeout the
+    // save says the database is busy and writes nothing.
+    void busyPastTheTimeoutIsSaid()
+    {
+        const QString fichero = db.databaseName();
+        db.close();
+        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=200");
+        QVERIFY(db.open());
+        OtroPrograma otro;
+        otro.escribir(fichero, 1500);
+        while (!otro.conCandado)
+            QThread::msleep(5);
+        try {
+            TTransaction tr;
+            ExecSQL("delete from pueblos");
+            tr.commit();
+            QFAIL("the save did not fail");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.message().contains(QString::fromUtf8("ocupada por otro programa")), qPrintable(e.message()));
+        }
+        otro.hilo.join();
+        QVERIFY(otro.ok);
+        QCOMPARE(cell("select count(*) from pueblos").toInt(), 5);
     }
 };
 

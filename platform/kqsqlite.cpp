@@ -1,0 +1,71 @@
+#include "kqsqlite.h"
+
+#include "kqdataset.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+// SQLITE_BUSY and SQLITE_LOCKED, with or without extended codes.
+bool codigoOcupado(const QString &nativo)
+{
+    bool ok = false;
+    const int c = nativo.toInt(&ok);
+    return ok && ((c & 0xff) == 5 || (c & 0xff) == 6);
+}
+
+void ejecutar(QSqlDatabase &db, const QString &sql, const QString &accion)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return;
+    const QSqlError e = q.lastError();
+    if (BaseOcupada(e))
+        throw EDatabaseError(TextoBaseOcupada(accion));
+    throw EDatabaseError(QStringLiteral("%1: %2").arg(accion, e.text()));
+}
+} // namespace
+
+bool BaseOcupada(const QSqlError &error)
+{
+    return codigoOcupado(error.nativeErrorCode())
+        || error.text().contains(QLatin1String("database is locked"), Qt::CaseInsensitive);
+}
+
+QString TextoBaseOcupada(const QString &accion)
+{
+    return QStringLiteral("%1: la base de datos está ocupada por otro programa.\rInténtelo de nuevo en unos momentos.")
+        .arg(accion);
+}
+
+void IniciarTransaccionEscritura(QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        throw EDatabaseError(QStringLiteral("No se puede iniciar la transacción: la base de datos no está abierta"));
+    ejecutar(db, QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("No se puede iniciar la transacción"));
+}
+
+void ConfirmarTransaccion(QSqlDatabase &db)
+{
+    ejecutar(db, QStringLiteral("COMMIT"), QStringLiteral("No se han podido grabar los cambios"));
+}
+
+void DeshacerTransaccion(QSqlDatabase &db)
+{
+    if (db.isOpen())
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+}
+
+bool CopiarBaseEnLinea(QSqlDatabase &db, const QString &destino, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("vacuum into ?"));
+    q.addBindValue(destino);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = BaseOcupada(q.lastError()) ? TextoBaseOcupada(QStringLiteral("No se puede copiar la base de datos"))
+                                            : q.lastError().text();
+    return false;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The statements and error codes that only SQLite has. Everything else in
+// the suite is plain SQL with bound values, so these few names are what a
+// shared server engine would have to provide again.
+#include <QString>
+
+class QSqlDatabase;
+class QSqlError;
+
+// Starts a transaction that takes the write lock at once, so the busy
+// timeout of the connection applies to it (a deferred transaction that read
+// first may be refused without waiting when another program writes). Raises
+// EDatabaseError; a database held too long by another program is said so.
+void IniciarTransaccionEscritura(QSqlDatabase &db);
+void ConfirmarTransaccion(QSqlDatabase &db);   // raises EDatabaseError
+void DeshacerTransaccion(QSqlDatabase &db);    // never raises
+
+// True when the error means another connection holds the database.
+bool BaseOcupada(const QSqlError &error);
+// The message for that case, naming what could not be done.
+QString TextoBaseOcupada(const QString &accion);
+
+// Writes a consistent copy of the whole database into `destino` (a new
+// file) while other programs may use it.
+bool CopiarBaseEnLinea(QSqlDatabase &db, const QString &destino, QString *error);
