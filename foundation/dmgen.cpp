@@ -3,8 +3,10 @@
 #include "udialog.h"
 #include "upath.h"
 #include "kqdialogs.h"
+#include "kqsqlite.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -43,6 +45,21 @@ QString Tdmgeneral::FicheroBaseDatos(const QString &carpeta)
     return QDir(carpeta).filePath(QStringLiteral("beta.sqlite"));
 }
 
+void Tdmgeneral::ComprobarFichero(const QString &fichero)
+{
+    // SQLite would take an empty file for a new, empty database, and say
+    // nothing of a foreign one until the first statement.
+    QFile f(fichero);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QStringLiteral("No se puede leer la base de datos %1: %2").arg(fichero, f.errorString()));
+    if (f.size() == 0)
+        throw EDatabaseError(QStringLiteral("El fichero %1 está vacío: no es una base de datos de la aplicación.\r"
+                                            "Restaure una copia de seguridad.").arg(fichero));
+    static const QByteArray cabecera("SQLite format 3\0", 16);
+    if (f.read(cabecera.size()) != cabecera)
+        throw EDatabaseError(QStringLiteral("El fichero %1 no es una base de datos de la aplicación.").arg(fichero));
+}
+
 bool Tdmgeneral::PathCambiado() const
 {
     return PathDatabases() != m_ruta;
@@ -68,6 +85,7 @@ void Tdmgeneral::ConectarBD()
             throw EDatabaseError(QStringLiteral("No existe la carpeta de las bases de datos %1").arg(m_ruta));
         if (!QFileInfo(file).isFile())
             throw EDatabaseError(QStringLiteral("No existe la base de datos %1").arg(file));
+        ComprobarFichero(file);
         QSqlDatabase db = QSqlDatabase::addDatabase(NombreDriver, name);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
         db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded)
@@ -75,8 +93,11 @@ void Tdmgeneral::ConectarBD()
         if (!db.open())
             throw EDatabaseError(db.lastError().text());
         QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
+        if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+            if (BaseOcupada(probe.lastError()))
+                throw EDatabaseError(TextoBaseOcupada(QStringLiteral("No se puede abrir %1").arg(file)));
             throw EDatabaseError(QStringLiteral("%1 no es una base de datos válida: %2").arg(file, probe.lastError().text()));
+        }
         probe.exec(QStringLiteral("pragma foreign_keys=off"));
         m_fallo = false;
         m_error.clear();

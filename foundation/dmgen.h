@@ -29,6 +29,8 @@ public:
     // Name of the Qt SQL driver; tests point it at a missing one.
     static QString NombreDriver;
     static QString FicheroBaseDatos(const QString &carpeta);
+    // Raises EDatabaseError naming an empty or foreign file.
+    static void ComprobarFichero(const QString &fichero);
 
 private:
     void DataModuleCreate();

@@ -2,21 +2,17 @@
 
 #include <exception>
 
+#include "kqcomando.h"
 #include "kqdialogs.h"
+#include "ulog.h"
 
 namespace {
 
 QString textoError(std::exception_ptr e)
 {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception &ex) {
-        const QString t = QString::fromUtf8(ex.what()).trimmed();
-        if (!t.isEmpty())
-            return t;
-    } catch (...) {
-    }
-    return QStringLiteral("Error al grabar el registro");
+    const QString t = TextoExcepcion(e);
+    qCWarning(lcFoundation).noquote() << t;
+    return t;
 }
 
 // Runs a clean-up step while another error is already on its way: that

@@ -19,6 +19,18 @@ QString join(const QString &base, const QString &name)
 {
     return QDir(base).filePath(name);
 }
+
+// A folder setting: a relative one lies in the program folder, whatever the
+// working folder is; a Windows path is used as written (it just won't exist).
+QString carpetaAjuste(const QString &valor, const QString &porDefecto)
+{
+    if (valor.isEmpty())
+        return join(DirectorioPrograma(), porDefecto);
+    const bool windows = valor.contains(u'\\') || (valor.size() >= 2 && valor.at(1) == u':');
+    if (windows || QDir::isAbsolutePath(valor))
+        return valor;
+    return join(DirectorioPrograma(), valor);
+}
 }
 
 QString DirectorioPrograma()
@@ -40,14 +52,12 @@ QString FicheroIni() { return join(DirectorioPrograma(), QStringLiteral("main.in
 
 QString PathDatabases()
 {
-    const QString p = LeerIni(QStringLiteral("Databases"), QStringLiteral("Path"));
-    return p.isEmpty() ? join(DirectorioPrograma(), QStringLiteral("Databases")) : p;
+    return carpetaAjuste(LeerIni(QStringLiteral("Databases"), QStringLiteral("Path")), QStringLiteral("Databases"));
 }
 
 QString PathBackup()
 {
-    const QString p = LeerIni(QStringLiteral("Databases"), QStringLiteral("PathBackup"));
-    return p.isEmpty() ? join(DirectorioPrograma(), QStringLiteral("Backup")) : p;
+    return carpetaAjuste(LeerIni(QStringLiteral("Databases"), QStringLiteral("PathBackup")), QStringLiteral("Backup"));
 }
 
 QString PathImagenes() { return join(PathDatabases(), QStringLiteral("images")); }

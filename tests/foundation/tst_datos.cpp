@@ -2,6 +2,9 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 #include "dmgen.h"
 #include "dmprv.h"
@@ -23,6 +26,7 @@ private Q_SLOTS:
     void conectarReconnectRules();
     void conectarFailures_data();
     void conectarFailures();
+    void conectarBusy();
     void engineMissingStartsInstaller();
     void probarShowsError();
     void borrarRegistro();
@@ -72,6 +76,8 @@ void TstDatos::conectarFailures_data()
     QTest::newRow("no databases folder") << "nofolder";
     QTest::newRow("no database file") << "nofile";
     QTest::newRow("not a database") << "garbage";
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("text file") << "text";
 }
 
 void TstDatos::conectarFailures()
@@ -80,18 +86,59 @@ void TstDatos::conectarFailures()
     testutil::ProgramFolder pf(false);
     if (setup != "nofolder")
         QDir().mkpath(pf.databases());
-    if (setup == "garbage") {
+    if (setup == "garbage" || setup == "empty" || setup == "text") {
         QFile f(pf.database());
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(4096, 'x'));
+        if (setup == "garbage")
+            f.write(QByteArray(4096, 'x'));
+        if (setup == "text")
+            f.write("COD;DIR\n1;Calle Mayor\n");
     }
     Tdmgeneral dm;
     QVERIFY(dm.FalloConexion());
     QVERIFY(!dm.UltimoError().isEmpty());
+    if (setup == "empty")
+        QVERIFY2(dm.UltimoError().contains(QString::fromUtf8("está vacío")), qPrintable(dm.UltimoError()));
+    if (setup == "garbage" || setup == "text")
+        QVERIFY2(dm.UltimoError().contains(QString::fromUtf8("no es una base de datos de la aplicación")),
+                 qPrintable(dm.UltimoError()));
     QVERIFY(pf.launcher->started.isEmpty());
     QVERIFY(pf.dialogs->shown.isEmpty());
-    if (setup != "garbage")
+    if (setup == "nofolder" || setup == "nofile")
         QVERIFY(!QFile::exists(pf.database()));
+    if (setup == "empty")
+        QCOMPARE(QFileInfo(pf.database()).size(), 0);   // never made into a database
+}
+
+// Another program holds the database (an exclusive lock, as a long write
+// or an upgrade has) past the busy timeout: the connection says it is busy.
+void TstDatos::conectarBusy()
+{
+    testutil::ProgramFolder pf;
+    std::atomic<bool> bloqueada{false};
+    std::thread otro([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "otro");
+            db.setDatabaseName(pf.database());
+            QSqlQuery q(db);
+            if (!db.open() || !q.exec("BEGIN EXCLUSIVE"))
+                qFatal("cannot lock the test database");
+            bloqueada = true;
+            QThread::msleep(6500);
+            q.exec("ROLLBACK");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("otro");
+    });
+    while (!bloqueada)
+        QThread::msleep(5);
+    {
+        Tdmgeneral dm;
+        QVERIFY(dm.FalloConexion());
+        QVERIFY2(dm.UltimoError().contains(QString::fromUtf8("ocupada por otro programa")), qPrintable(dm.UltimoError()));
+        QVERIFY(!dm.UltimoError().contains(QString::fromUtf8("no es una base de datos")));
+    }
+    otro.join();
 }
 
 void TstDatos::engineMissingStartsInstaller()

@@ -40,6 +40,8 @@ void TstFormatos::paths_data()
     QTest::newRow("defaults") << "" << "" << "" << "@/Databases" << "@/Databases/images" << "@/Backup" << "@/export/edi_vz.xml";
     QTest::newRow("settings") << "/srv/datos" << "/srv/copias" << "/tmp/x.xml" << "/srv/datos" << "/srv/datos/images" << "/srv/copias" << "/tmp/x.xml";
     QTest::newRow("trailing slash") << "/srv/datos/" << "" << "" << "/srv/datos/" << "/srv/datos/images" << "@/Backup" << "@/export/edi_vz.xml";
+    // A relative folder lies in the program folder, not in the working one.
+    QTest::newRow("relative folders") << "Datos" << "copias/vz" << "" << "@/Datos" << "@/Datos/images" << "@/copias/vz" << "@/export/edi_vz.xml";
     QTest::newRow("windows path kept") << "C:\\Casmira\\DB" << "" << "" << "C:\\Casmira\\DB" << "C:\\Casmira\\DB/images" << "@/Backup" << "@/export/edi_vz.xml";
 }
 
@@ -49,6 +51,9 @@ void TstFormatos::paths()
     QFETCH(QString, backup);
     QFETCH(QString, export_);
     testutil::ProgramFolder pf(false);
+    const QString trabajo = QDir::currentPath();
+    QDir::setCurrent(QDir::tempPath());
+    auto volver = qScopeGuard([&] { QDir::setCurrent(trabajo); });
     pf.set("Databases", "Path", dbPath);
     pf.set("Databases", "PathBackup", backup);
     pf.set("Preferencias", "FileExport", export_);
@@ -121,6 +126,18 @@ void TstFormatos::agencyDefaults()
     pf.set("agencia", "cod_pob", "79");
     QCOMPARE(ProvinciaAgencia(), QString("28"));
     QCOMPARE(PuebloAgencia(), QString("79"));
+
+    // A fresh install names a town its own reference data hold.
+    QFile::remove(pf.ini());
+    QVERIFY(QFile::copy(QStringLiteral(SCHEMA_DIR "/main.ini"), pf.ini()));
+    QFile pueblos(QStringLiteral(SCHEMA_DIR "/es-municipios.csv"));
+    QVERIFY(pueblos.open(QIODevice::ReadOnly));
+    const QByteArray fila = (ProvinciaAgencia() + u';' + PuebloAgencia() + u';').toUtf8();
+    QByteArray encontrada;
+    for (const QByteArray &l : pueblos.readAll().split('\n'))
+        if (l.startsWith(fila))
+            encontrada = l.trimmed();
+    QCOMPARE(encontrada, QByteArray("39;75;Santander"));
 }
 
 void TstFormatos::version_data()

@@ -43,8 +43,18 @@ void TstArranque::sequence_data()
                                         << QStringList({"No se encuentra la tabla FMINM.", "No se encuentra la tabla FMINM.",
                                                         "No se encuentra la tabla FMINM.", fatal})
                                         << QStringList() << false;
+    const QString noAbre = QStringLiteral("No se ha podido abrir la base de datos.\r");
     QTest::newRow("no database") << "nodb" << QList<int>{} << int(ResultadoArranque::SinConexion)
-                                 << QStringList({"<connect>"}) << QStringList() << false;
+                                 << QStringList({noAbre + "No existe la carpeta de las bases de datos @dbs"})
+                                 << QStringList() << false;
+    // An empty or foreign file is named at once: no towns question, no Terrolan.
+    QTest::newRow("empty database file") << "emptydb" << QList<int>{} << int(ResultadoArranque::SinConexion)
+                                         << QStringList({noAbre + QString::fromUtf8("El fichero @db está vacío: no es una base de "
+                                                                                    "datos de la aplicación.\rRestaure una copia de seguridad.")})
+                                         << QStringList() << false;
+    QTest::newRow("foreign file") << "foreigndb" << QList<int>{} << int(ResultadoArranque::SinConexion)
+                                  << QStringList({noAbre + QString::fromUtf8("El fichero @db no es una base de datos de la aplicación.")})
+                                  << QStringList() << false;
     QTest::newRow("towns table missing") << "nopueblos" << QList<int>{mbNo} << int(ResultadoArranque::Excepcion)
                                          << QStringList({"<provincias>", QString::fromUtf8("Campo 'idPueblo' no encontrado")})
                                          << QStringList() << false;
@@ -79,6 +89,12 @@ void TstArranque::sequence()
         }
     }
     QSqlDatabase::removeDatabase("setup");
+    if (setup == "emptydb" || setup == "foreigndb") {
+        QFile f(pf.database());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (setup == "foreigndb")
+            f.write("Listado de inmuebles\n1;Calle Mayor;250000\n");
+    }
 
     pf.dialogs->answers = answers;
     SesionVz s;
@@ -86,8 +102,8 @@ void TstArranque::sequence()
 
     QStringList shown = pf.dialogs->texts();
     for (QString &t : shown) {
-        if (t.startsWith("No se ha podido abrir la base de datos."))
-            t = "<connect>";
+        t.replace(pf.database(), "@db");
+        t.replace(pf.databases(), "@dbs");
         if (t.startsWith("Se ha producido un error al abrir las bases de datos de provincias"))
             t = "<provincias>";
     }
@@ -109,6 +125,8 @@ void TstArranque::sequence()
     // Nothing is ever created where there was no database.
     if (setup == "nodb")
         QVERIFY(!QFile::exists(pf.database()));
+    if (setup == "emptydb")
+        QCOMPARE(QFileInfo(pf.database()).size(), 0);
 }
 
 void TstArranque::versionCheckOncePerDay()

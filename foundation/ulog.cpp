@@ -1,0 +1,3 @@
+#include "ulog.h"
+
+Q_LOGGING_CATEGORY(lcFoundation, "casmira.foundation")

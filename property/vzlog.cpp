@@ -1,0 +1,3 @@
+#include "vzlog.h"
+
+Q_LOGGING_CATEGORY(lcVz, "casmira.vz")
