@@ -1,10 +1,10 @@
 #include "kqini.h"
+#include "kqfichero.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <functional>
 
@@ -84,19 +84,45 @@ QString KqIniFile::decode(const QByteArray &bytes)
     return QString::fromLatin1(b);
 }
 
-QStringList KqIniFile::readLines() const
+KqIniFile::Contenido KqIniFile::analizar(const QByteArray &bytes)
 {
-    QFile f(m_file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = decode(f.readAll());
-    QStringList lines = text.split(u'\n');
-    for (QString &l : lines)
+    Contenido c;
+    // Keep the line ending the file already uses.
+    const int nl = bytes.left(65536).indexOf('\n');
+    if (nl >= 0)
+        c.crlf = nl > 0 && bytes.at(nl - 1) == '\r';
+    c.lineas = decode(bytes).split(u'\n');
+    for (QString &l : c.lineas)
         if (l.endsWith(u'\r'))
             l.chop(1);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    if (!c.lineas.isEmpty() && c.lineas.last().isEmpty())
+        c.lineas.removeLast();
+    return c;
+}
+
+std::optional<KqIniFile::Contenido> KqIniFile::leer(QString *motivo) const
+{
+    QFile f(m_file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (!f.exists())
+            return Contenido();
+        *motivo = f.errorString();
+        return std::nullopt;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        *motivo = f.errorString();
+        return std::nullopt;
+    }
+    return analizar(bytes);
+}
+
+// Readers give the defaults for a file they cannot read, as for a missing one.
+QStringList KqIniFile::readLines() const
+{
+    QString motivo;
+    const std::optional<Contenido> c = leer(&motivo);
+    return c ? c->lineas : QStringList();
 }
 
 QString KqIniFile::readString(const QString &section, const QString &key, const QString &def) const
@@ -160,34 +186,26 @@ void KqIniFile::modify(const std::function<bool(QStringList &)> &change)
     if (!lock.tryLock(10000))
         throw IniError(QStringLiteral("No se puede bloquear el fichero %1").arg(m_file));
 
-    // Keep the line ending the file already uses.
-    bool crlf = true;
-    const bool existed = fi.exists();
-    {
-        QFile f(m_file);
-        if (existed && f.open(QIODevice::ReadOnly)) {
-            const QByteArray head = f.read(65536);
-            const int nl = head.indexOf('\n');
-            if (nl >= 0)
-                crlf = nl > 0 && head.at(nl - 1) == '\r';
-        }
-    }
-    QStringList lines = readLines();
-    if (!change(lines))
+    // A file that exists but cannot be read is never replaced by the one key.
+    QString motivo;
+    std::optional<Contenido> c = leer(&motivo);
+    if (!c)
+        throw IniError(QStringLiteral("No se puede escribir el fichero %1: %2").arg(m_file, motivo));
+    if (!change(c->lineas))
         return;
 
-    QSaveFile out(m_file);
-    if (!out.open(QIODevice::WriteOnly))
-        throw IniError(QStringLiteral("No se puede escribir el fichero %1").arg(m_file));
-    const QByteArray eol = crlf ? "\r\n" : "\n";
-    for (const QString &l : lines) {
-        out.write(l.toUtf8());
-        out.write(eol);
+    const QByteArray eol = c->crlf ? "\r\n" : "\n";
+    QByteArray datos;
+    for (const QString &l : std::as_const(c->lineas)) {
+        datos += l.toUtf8();
+        datos += eol;
     }
-    if (!out.commit())
-        throw IniError(QStringLiteral("No se puede escribir el fichero %1").arg(m_file));
-    if (!existed)
-        QFile::setPermissions(m_file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    std::optional<QFileDevice::Permissions> permisos;
+    if (!QFileInfo::exists(m_file))
+        permisos = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QString error;
+    if (!GrabarFichero(m_file, datos, &error, permisos))
+        throw IniError(error);
 }
 
 void KqIniFile::writeString(const QString &section, const QString &key, const QString &value)

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <stdexcept>
 #include <functional>
+#include <optional>
 
 class IniError : public std::runtime_error {
 public:
@@ -35,6 +36,13 @@ public:
     static QString decode(const QByteArray &bytes);
 
 private:
+    struct Contenido {
+        QStringList lineas;
+        bool crlf = true;   // a new file gets CRLF
+    };
+    static Contenido analizar(const QByteArray &bytes);
+    // Empty for a missing file; nullopt (and the reason) when it exists but cannot be read.
+    std::optional<Contenido> leer(QString *motivo) const;
     QStringList readLines() const;
     void modify(const std::function<bool(QStringList &)> &change);
     QString m_file;

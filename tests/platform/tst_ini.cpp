@@ -1,8 +1,13 @@
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "kqini.h"
 
@@ -19,6 +24,35 @@ void writeAll(const QString &f, const QByteArray &b)
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(b);
 }
+
+// Makes `fichero` writable but not readable for this thread: mode 0200, and
+// as root the file system identity of another user, since root reads anything.
+class SinLectura {
+public:
+    SinLectura(const QString &carpeta, const QString &fichero) : m_fichero(QFile::encodeName(fichero))
+    {
+        ::chmod(m_fichero.constData(), 0200);
+        if (::geteuid() == 0) {
+            const uid_t otro = 65534;
+            m_ok = ::chown(QFile::encodeName(carpeta).constData(), otro, otro) == 0
+                   && ::chown(m_fichero.constData(), otro, otro) == 0;
+            ::setfsuid(otro);
+            m_cambiado = true;
+        }
+    }
+    ~SinLectura()
+    {
+        if (m_cambiado)
+            ::setfsuid(0);
+        ::chmod(m_fichero.constData(), 0600);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    QByteArray m_fichero;
+    bool m_cambiado = false;
+    bool m_ok = true;
+};
 }
 
 class TstIni : public QObject {
@@ -30,6 +64,7 @@ private Q_SLOTS:
     void deleteAndList();
     void valuesStaySingleLine();
     void concurrentWriters();
+    void unreadableFileIsNotReplaced();
 };
 
 void TstIni::read_data()
@@ -142,6 +177,28 @@ void TstIni::concurrentWriters()
         QCOMPARE(ini.readString("S", QString("b%1").arg(i)), QString::number(i));
     }
     QVERIFY(!QFile::exists(f + ".lock"));
+}
+
+// A main.ini that exists but cannot be read must not be replaced by the one
+// key being written: every other setting would be lost.
+void TstIni::unreadableFileIsNotReplaced()
+{
+    QTemporaryDir dir;
+    const QString f = dir.filePath("main.ini");
+    const QByteArray antes("[Preferencias]\r\nUpdate=30.35\r\nAskOut=S\r\n[Databases]\r\nPath=/datos\r\n");
+    writeAll(f, antes);
+    {
+        SinLectura sinLectura(dir.path(), f);
+        QVERIFY(sinLectura.ok());
+        QFile probar(f);
+        QVERIFY(QFileInfo::exists(f) && !probar.open(QIODevice::ReadOnly));
+        KqIniFile ini(f);
+        QCOMPARE(ini.readString("Preferencias", "Update", "?"), QString("?"));
+        QVERIFY_THROWS_EXCEPTION(IniError, ini.writeString("Preferencias", "AskOut", "N"));
+        QVERIFY_THROWS_EXCEPTION(IniError, ini.deleteKey("Databases", "Path"));
+    }
+    QCOMPARE(readAll(f), antes);
+    QCOMPARE(KqIniFile(f).readString("Preferencias", "Update"), QString("30.35"));
 }
 
 int main(int argc, char **argv)

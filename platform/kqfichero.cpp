@@ -1,0 +1,144 @@
+#include "kqfichero.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 Bloque = 256 * 1024;
+
+// Bytes the simulated disk still takes; -1 when no disk is simulated.
+std::atomic<qint64> libresSimulados{-1};
+
+// How many of the next `n` bytes the simulated disk takes (all when it is off).
+qint64 Admitidos(qint64 n)
+{
+    qint64 libres = libresSimulados.load();
+    while (libres >= 0) {
+        const qint64 toma = std::min(n, libres);
+        if (libresSimulados.compare_exchange_weak(libres, libres - toma))
+            return toma;
+    }
+    return n;
+}
+
+// A short write is retried with the rest, so that the one that fails brings
+// the system's reason with it.
+bool EscribirBloques(QFileDevice &f, const char *datos, qint64 tamano, QString *motivo)
+{
+    while (tamano > 0) {
+        const qint64 admitidos = Admitidos(std::min(Bloque, tamano));
+        if (admitidos == 0) {
+            *motivo = qt_error_string(ENOSPC);
+            return false;
+        }
+        const qint64 escritos = f.write(datos, admitidos);
+        if (escritos <= 0) {
+            *motivo = f.errorString();
+            return false;
+        }
+        datos += escritos;
+        tamano -= escritos;
+    }
+    return true;
+}
+
+// A disk that takes the data late (delayed allocation, network folders)
+// reports it only at the flush or the fsync.
+bool Asentar(QFileDevice &f, QString *motivo)
+{
+    if (!f.flush() || f.error() != QFileDevice::NoError) {
+        *motivo = f.errorString();
+        return false;
+    }
+    if (::fsync(f.handle()) != 0) {
+        *motivo = qt_error_string(errno);
+        return false;
+    }
+    return true;
+}
+
+bool Fallo(QString *error, const QString &texto)
+{
+    if (error)
+        *error = texto;
+    return false;
+}
+
+bool FalloEscritura(QString *error, const QString &fichero, const QString &motivo)
+{
+    return Fallo(error, QStringLiteral("No se puede escribir el fichero %1: %2").arg(fichero, motivo));
+}
+
+} // namespace
+
+void SimularDiscoLleno(qint64 bytesLibres)
+{
+    libresSimulados.store(bytesLibres < 0 ? -1 : bytesLibres);
+}
+
+bool GrabarFichero(const QString &fichero, const QByteArray &datos, QString *error,
+                   std::optional<QFileDevice::Permissions> permisos)
+{
+    QSaveFile f(fichero);
+    // Unbuffered, so that each write reaches the system and its failure is seen there.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return FalloEscritura(error, fichero, f.errorString());
+    QString motivo;
+    bool ok = EscribirBloques(f, datos.constData(), datos.size(), &motivo);
+    if (ok && permisos && !f.setPermissions(*permisos)) {
+        motivo = f.errorString();
+        ok = false;
+    }
+    ok = ok && Asentar(f, &motivo);
+    if (!ok) {
+        // The temporary file goes with `f`; the old file was never touched.
+        f.cancelWriting();
+        return FalloEscritura(error, fichero, motivo);
+    }
+    if (!f.commit())
+        return FalloEscritura(error, fichero, f.errorString());
+    return true;
+}
+
+bool CopiarFichero(const QString &origen, const QString &destino, QString *error)
+{
+    QFile entrada(origen);
+    if (!entrada.open(QIODevice::ReadOnly))
+        return Fallo(error, QStringLiteral("No se puede leer el fichero %1: %2").arg(origen, entrada.errorString()));
+    QFile salida(destino);
+    if (!salida.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return FalloEscritura(error, destino, salida.errorString());
+
+    QString motivo;
+    bool ok = true;
+    QByteArray bloque(Bloque, Qt::Uninitialized);
+    while (ok) {
+        const qint64 leidos = entrada.read(bloque.data(), bloque.size());
+        if (leidos < 0) {
+            motivo = QStringLiteral("no se puede leer %1: %2").arg(origen, entrada.errorString());
+            ok = false;
+        } else if (leidos == 0) {
+            break;
+        } else {
+            ok = EscribirBloques(salida, bloque.constData(), leidos, &motivo);
+        }
+    }
+    ok = ok && Asentar(salida, &motivo);
+    if (ok) {
+        salida.close();
+        if (salida.error() != QFileDevice::NoError) {
+            motivo = salida.errorString();
+            ok = false;
+        }
+    }
+    if (!ok) {
+        salida.remove();
+        return FalloEscritura(error, destino, motivo);
+    }
+    return true;
+}

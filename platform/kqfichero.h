@@ -1,0 +1,24 @@
+#pragma once
+// The one checked way the suite writes files. Every write, the flush and an
+// fsync are checked before the file is put in place, because QSaveFile's
+// commit() alone can report success after a failed flush (a full disk).
+// On failure the old file stays byte-identical and the caller gets false and
+// a Spanish reason ("No se puede escribir el fichero <path>: <motivo>").
+// Neither function creates folders.
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+#include <optional>
+
+// Replaces `fichero` with `datos` atomically. `permisos`, when given, are set
+// on the new file before it replaces the old one (e.g. owner-only settings).
+bool GrabarFichero(const QString &fichero, const QByteArray &datos, QString *error = nullptr,
+                   std::optional<QFileDevice::Permissions> permisos = {});
+
+// Copies `origen` into a new file `destino`; fails when `destino` exists.
+// A copy that fails half-way removes what it had written.
+bool CopiarFichero(const QString &origen, const QString &destino, QString *error = nullptr);
+
+// For tests only: the writes of both functions from now on fail as on a disk
+// with `bytesLibres` bytes left (counted down across writes); -1 turns it off.
+void SimularDiscoLleno(qint64 bytesLibres);
