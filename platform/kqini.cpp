@@ -4,9 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
+#include <QHash>
 #include <QLockFile>
+#include <QMutex>
 #include <QStringDecoder>
+#include <cerrno>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,6 +69,88 @@ QString singleLine(QString v)
     return v;
 }
 
+QString clave(const QString &nombre)
+{
+    return nombre.toCaseFolded();
+}
+
+// Writes replace the file by a rename, so even a write of the same size
+// within the same clock tick shows as a new inode.
+struct Identidad {
+    dev_t dispositivo = 0;
+    ino_t inodo = 0;
+    off_t tamano = 0;
+    qint64 modificado = 0;   // ns
+    qint64 cambiado = 0;     // ns; catches in-place edits that put the time back
+    bool operator==(const Identidad &) const = default;
+};
+
+Identidad identidad(const struct stat &st)
+{
+    auto ns = [](const struct timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return {st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+} // namespace
+
+// One file's lines, with the first header of each section found by name.
+struct KqIniFile::Contenido {
+    QStringList lineas;
+    bool crlf = true;   // a new file gets CRLF
+    struct Seccion {
+        int cabecera;
+        int fin;   // the next header, or the end
+    };
+    QHash<QString, Seccion> secciones;
+    QStringList nombres;   // in file order, as written
+
+    explicit Contenido(QStringList l = {}, bool finCrlf = true) : lineas(std::move(l)), crlf(finCrlf)
+    {
+        // Only the first section of a name is found, as before there was an index.
+        bool abierta = false;
+        QString nombre;
+        for (int i = 0; i < lineas.size(); ++i) {
+            if (!isSectionLine(lineas[i], &nombre))
+                continue;
+            if (abierta)
+                secciones[clave(nombres.last())].fin = i;
+            nombres << nombre;
+            abierta = !secciones.contains(clave(nombre));
+            if (abierta)
+                secciones.insert(clave(nombre), {i, int(lineas.size())});
+        }
+    }
+    const Seccion *seccion(const QString &nombre) const
+    {
+        const auto it = secciones.constFind(clave(nombre));
+        return it == secciones.cend() ? nullptr : &*it;
+    }
+};
+
+// Every file read by this process, by absolute path, with the identity it
+// had when read. Kept for the whole run: settings files are few.
+struct KqIniFile::Cache {
+    struct Entrada {
+        Identidad id;
+        std::shared_ptr<const Contenido> contenido;
+    };
+    QMutex mutex;
+    QHash<QString, Entrada> entradas;
+};
+
+KqIniFile::Cache &KqIniFile::cache()
+{
+    static Cache c;
+    return c;
+}
+
+namespace {
+
+QString rutaAbsoluta(const QString &fichero)
+{
+    return QFileInfo(fichero).absoluteFilePath();
+}
+
 } // namespace
 
 KqIniFile::KqIniFile(QString fileName) : m_file(std::move(fileName)) {}
@@ -84,56 +170,96 @@ QString KqIniFile::decode(const QByteArray &bytes)
     return QString::fromLatin1(b);
 }
 
-KqIniFile::Contenido KqIniFile::analizar(const QByteArray &bytes)
+std::shared_ptr<const KqIniFile::Contenido> KqIniFile::analizar(const QByteArray &bytes)
 {
-    Contenido c;
     // Keep the line ending the file already uses.
+    bool crlf = true;
     const int nl = bytes.left(65536).indexOf('\n');
     if (nl >= 0)
-        c.crlf = nl > 0 && bytes.at(nl - 1) == '\r';
-    c.lineas = decode(bytes).split(u'\n');
-    for (QString &l : c.lineas)
+        crlf = nl > 0 && bytes.at(nl - 1) == '\r';
+    QStringList lineas = decode(bytes).split(u'\n');
+    for (QString &l : lineas)
         if (l.endsWith(u'\r'))
             l.chop(1);
-    if (!c.lineas.isEmpty() && c.lineas.last().isEmpty())
-        c.lineas.removeLast();
-    return c;
+    if (!lineas.isEmpty() && lineas.last().isEmpty())
+        lineas.removeLast();
+    return std::make_shared<const Contenido>(std::move(lineas), crlf);
 }
 
-std::optional<KqIniFile::Contenido> KqIniFile::leer(QString *motivo) const
+std::shared_ptr<const KqIniFile::Contenido> KqIniFile::leer(QString *motivo) const
 {
-    QFile f(m_file);
+    static const auto vacio = std::make_shared<const Contenido>();
+    const QString ruta = rutaAbsoluta(m_file);
+    Cache &c = cache();
+    QMutexLocker bloqueo(&c.mutex);
+    struct stat st;
+    if (::stat(QFile::encodeName(ruta).constData(), &st) != 0) {
+        const int e = errno;
+        c.entradas.remove(ruta);
+        if (e == ENOENT || e == ENOTDIR)
+            return vacio;
+        *motivo = qt_error_string(e);
+        return nullptr;
+    }
+    const auto it = c.entradas.constFind(ruta);
+    if (it != c.entradas.cend() && it->id == identidad(st))
+        return it->contenido;
+
+    c.entradas.remove(ruta);
+    QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly)) {
         if (!f.exists())
-            return Contenido();
+            return vacio;
         *motivo = f.errorString();
-        return std::nullopt;
+        return nullptr;
     }
+    // The identity of what was opened, before and after reading: an edit in
+    // place during the read leaves nothing in the cache.
+    struct stat antes, despues;
+    const bool conAntes = ::fstat(f.handle(), &antes) == 0;
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
         *motivo = f.errorString();
-        return std::nullopt;
+        return nullptr;
     }
-    return analizar(bytes);
+    auto contenido = analizar(bytes);
+    if (conAntes && ::fstat(f.handle(), &despues) == 0 && identidad(antes) == identidad(despues))
+        c.entradas.insert(ruta, {identidad(antes), contenido});
+    return contenido;
 }
 
 // Readers give the defaults for a file they cannot read, as for a missing one.
-QStringList KqIniFile::readLines() const
+std::shared_ptr<const KqIniFile::Contenido> KqIniFile::contenido() const
 {
     QString motivo;
-    const std::optional<Contenido> c = leer(&motivo);
-    return c ? c->lineas : QStringList();
+    auto c = leer(&motivo);
+    return c ? c : std::make_shared<const Contenido>();
+}
+
+// Called under the file's lock, so no other writer of the suite can have
+// replaced the file since it was written.
+void KqIniFile::recordar(QStringList lineas, bool crlf) const
+{
+    const QString ruta = rutaAbsoluta(m_file);
+    Cache &c = cache();
+    QMutexLocker bloqueo(&c.mutex);
+    struct stat st;
+    if (::stat(QFile::encodeName(ruta).constData(), &st) != 0) {
+        c.entradas.remove(ruta);
+        return;
+    }
+    c.entradas.insert(ruta, {identidad(st), std::make_shared<const Contenido>(std::move(lineas), crlf)});
 }
 
 QString KqIniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
-    const QStringList lines = readLines();
-    int h, e;
-    if (!findSection(lines, section, &h, &e))
+    const auto c = contenido();
+    const Contenido::Seccion *sec = c->seccion(section);
+    if (!sec)
         return def;
-    for (int i = h + 1; i < e; ++i) {
+    for (int i = sec->cabecera + 1; i < sec->fin; ++i) {
         QString k, v;
-        if (isKeyLine(lines[i], &k, &v) && same(k, key))
+        if (isKeyLine(c->lineas[i], &k, &v) && same(k, key))
             return v;
     }
     return def;
@@ -147,20 +273,19 @@ bool KqIniFile::valueExists(const QString &section, const QString &key) const
 
 bool KqIniFile::sectionExists(const QString &section) const
 {
-    int h, e;
-    return findSection(readLines(), section, &h, &e);
+    return contenido()->seccion(section) != nullptr;
 }
 
 QStringList KqIniFile::sectionKeys(const QString &section) const
 {
-    const QStringList lines = readLines();
+    const auto c = contenido();
     QStringList keys;
-    int h, e;
-    if (!findSection(lines, section, &h, &e))
+    const Contenido::Seccion *sec = c->seccion(section);
+    if (!sec)
         return keys;
-    for (int i = h + 1; i < e; ++i) {
+    for (int i = sec->cabecera + 1; i < sec->fin; ++i) {
         QString k;
-        if (isKeyLine(lines[i], &k, nullptr))
+        if (isKeyLine(c->lineas[i], &k, nullptr))
             keys << k;
     }
     return keys;
@@ -168,13 +293,7 @@ QStringList KqIniFile::sectionKeys(const QString &section) const
 
 QStringList KqIniFile::sections() const
 {
-    QStringList out;
-    for (const QString &l : readLines()) {
-        QString name;
-        if (isSectionLine(l, &name))
-            out << name;
-    }
-    return out;
+    return contenido()->nombres;
 }
 
 void KqIniFile::modify(const std::function<bool(QStringList &)> &change)
@@ -188,15 +307,16 @@ void KqIniFile::modify(const std::function<bool(QStringList &)> &change)
 
     // A file that exists but cannot be read is never replaced by the one key.
     QString motivo;
-    std::optional<Contenido> c = leer(&motivo);
+    const auto c = leer(&motivo);
     if (!c)
         throw IniError(QStringLiteral("No se puede escribir el fichero %1: %2").arg(m_file, motivo));
-    if (!change(c->lineas))
+    QStringList lineas = c->lineas;
+    if (!change(lineas))
         return;
 
     const QByteArray eol = c->crlf ? "\r\n" : "\n";
     QByteArray datos;
-    for (const QString &l : std::as_const(c->lineas)) {
+    for (const QString &l : std::as_const(lineas)) {
         datos += l.toUtf8();
         datos += eol;
     }
@@ -206,6 +326,7 @@ void KqIniFile::modify(const std::function<bool(QStringList &)> &change)
     QString error;
     if (!GrabarFichero(m_file, datos, &error, permisos))
         throw IniError(error);
+    recordar(std::move(lineas), c->crlf);
 }
 
 void KqIniFile::writeString(const QString &section, const QString &key, const QString &value)

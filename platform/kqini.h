@@ -3,11 +3,13 @@
 // Sections and keys match without regard to case; spellings, order and
 // comments survive a write. Every write re-reads the file under a lock and
 // replaces it atomically, so two programs writing different keys lose nothing.
+// What was read is kept for the whole process (any KqIniFile on the same
+// path shares it) and read again only when the file on disk has changed.
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
 #include <functional>
-#include <optional>
+#include <memory>
 
 class IniError : public std::runtime_error {
 public:
@@ -36,14 +38,14 @@ public:
     static QString decode(const QByteArray &bytes);
 
 private:
-    struct Contenido {
-        QStringList lineas;
-        bool crlf = true;   // a new file gets CRLF
-    };
-    static Contenido analizar(const QByteArray &bytes);
-    // Empty for a missing file; nullopt (and the reason) when it exists but cannot be read.
-    std::optional<Contenido> leer(QString *motivo) const;
-    QStringList readLines() const;
+    struct Contenido;
+    struct Cache;
+    static Cache &cache();
+    static std::shared_ptr<const Contenido> analizar(const QByteArray &bytes);
+    // Empty for a missing file; null (and the reason) when it exists but cannot be read.
+    std::shared_ptr<const Contenido> leer(QString *motivo) const;
+    std::shared_ptr<const Contenido> contenido() const;
+    void recordar(QStringList lineas, bool crlf) const;
     void modify(const std::function<bool(QStringList &)> &change);
     QString m_file;
 };

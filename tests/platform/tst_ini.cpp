@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,20 @@ void writeAll(const QString &f, const QByteArray &b)
     QFile file(f);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(b);
+}
+
+struct stat identidad(const QString &f)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(f).constData(), &st);
+    return st;
+}
+
+// Puts back the modification time a file had, to the nanosecond.
+bool reponerHora(const QString &f, const struct stat &antes)
+{
+    const struct timespec horas[2] = {antes.st_atim, antes.st_mtim};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(f).constData(), horas, 0) == 0;
 }
 
 // Makes `fichero` writable but not readable for this thread: mode 0200, and
@@ -65,6 +80,8 @@ private Q_SLOTS:
     void valuesStaySingleLine();
     void concurrentWriters();
     void unreadableFileIsNotReplaced();
+    void changesSeenByNextRead_data();
+    void changesSeenByNextRead();
 };
 
 void TstIni::read_data()
@@ -199,6 +216,60 @@ void TstIni::unreadableFileIsNotReplaced()
     }
     QCOMPARE(readAll(f), antes);
     QCOMPARE(KqIniFile(f).readString("Preferencias", "Update"), QString("30.35"));
+}
+
+void TstIni::changesSeenByNextRead_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::newRow("otro proceso") << "otro proceso";
+    QTest::newRow("renombrado, mismo tamaño y hora") << "renombrado";
+    QTest::newRow("en el sitio, hora repuesta") << "en el sitio";
+    QTest::newRow("este proceso, otro objeto") << "este proceso";
+}
+
+// A value read once is kept; whoever changes the file afterwards, and
+// however little the change shows in size and time, the next read sees it.
+void TstIni::changesSeenByNextRead()
+{
+    QFETCH(QString, como);
+    QTemporaryDir dir;
+    const QString f = dir.filePath("main.ini");
+    const QByteArray viejo("[S]\r\na0=9\r\nb=1\r\n");
+    QByteArray nuevo = viejo;
+    nuevo.replace("a0=9", "a0=0");
+    writeAll(f, viejo);
+    KqIniFile ini(f);
+    QCOMPARE(ini.readString("s", "A0"), QString("9"));
+    const struct stat antes = identidad(f);
+
+    if (como == "otro proceso") {
+        QProcess otro;
+        otro.start(QCoreApplication::applicationFilePath(), {"--writer", f, "a", "1"});
+        QVERIFY(otro.waitForFinished(60000));
+        QCOMPARE(otro.exitCode(), 0);
+    } else if (como == "renombrado") {
+        const QString temporal = dir.filePath("main.ini.nuevo");
+        writeAll(temporal, nuevo);
+        QVERIFY(reponerHora(temporal, antes));
+        QVERIFY(QFile::rename(f, dir.filePath("main.ini.viejo")) && QFile::rename(temporal, f));
+        QVERIFY(identidad(f).st_ino != antes.st_ino);
+    } else if (como == "en el sitio") {
+        QFile file(f);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(viejo.indexOf('9')) && file.write("0") == 1);
+        file.close();
+        QVERIFY(reponerHora(f, antes));
+        QCOMPARE(identidad(f).st_ino, antes.st_ino);
+    } else {
+        KqIniFile(f).writeString("S", "a0", "0");
+    }
+    const struct stat despues = identidad(f);
+    QCOMPARE(despues.st_size, antes.st_size);
+    if (como == "renombrado" || como == "en el sitio")
+        QVERIFY(despues.st_mtim.tv_sec == antes.st_mtim.tv_sec && despues.st_mtim.tv_nsec == antes.st_mtim.tv_nsec);
+    QCOMPARE(readAll(f), nuevo);
+    QCOMPARE(ini.readString("S", "a0"), QString("0"));
+    QCOMPARE(ini.readString("S", "b"), QString("1"));
 }
 
 int main(int argc, char **argv)
