@@ -1,12 +1,12 @@
 #include "kqAutoRunCheckBox.h"
 
 #include "kqdialogs.h"
+#include "kqfichero.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 const QString kReservados = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
@@ -182,22 +182,10 @@ bool TkqAutoRunCheckBox::EscribirEntrada(const QString &id, const QString &progr
             *error = QStringLiteral("No se puede crear la carpeta %1").arg(carpeta);
         return false;
     }
-    QSaveFile f(fichero);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
     const QString texto = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(escaparCadena(QFileInfo(programa).fileName()), EscaparExec(programa));
-    f.write(texto.toUtf8());
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return GrabarFichero(fichero, texto.toUtf8(), error);
 }
 
 bool TkqAutoRunCheckBox::BorrarEntrada(const QString &id, QString *error)

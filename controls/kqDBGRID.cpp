@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSqlField>
 #include <QSqlQueryModel>
@@ -22,6 +21,7 @@
 #include <exception>
 
 #include "kqdialogs.h"
+#include "kqfichero.h"
 #include "umsg.h"
 #include "upath.h"
 
@@ -1242,11 +1242,10 @@ bool TkqDBGRID::GuardarDiseno() const
 {
     if (objectName().isEmpty())
         return false;
-    QSaveFile f(FicheroDiseno());
-    const QByteArray datos = EscribirColumnas(Columns());
-    const bool ok = f.open(QIODevice::WriteOnly) && f.write(datos) == datos.size() && f.commit();
+    QString error;
+    const bool ok = GrabarFichero(FicheroDiseno(), EscribirColumnas(Columns()), &error);
     if (!ok)
-        qWarning("TkqDBGRID: no se pudo guardar %s: %s", qPrintable(f.fileName()), qPrintable(f.errorString()));
+        qWarning("TkqDBGRID: no se pudo guardar %s: %s", qPrintable(FicheroDiseno()), qPrintable(error));
     return ok;
 }
 

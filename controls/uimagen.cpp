@@ -1,5 +1,6 @@
 #include "uimagen.h"
 #include "frpro.h"
+#include "kqfichero.h"
 #include "umsg.h"
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -35,14 +35,14 @@ QString ConExtensionJpg(const QString &nombre)
 
 bool GrabarDatos(const QString &destino, const QByteArray &datos, QString *error)
 {
-    const QFileInfo fi(destino);
-    QSaveFile f(destino);
-    if (!QDir().mkpath(fi.absolutePath()) || !f.open(QIODevice::WriteOnly)
-        || f.write(datos) != datos.size() || !f.commit()) {
-        PonerError(error, QStringLiteral("No se puede grabar la imagen %1\r%2").arg(destino, f.errorString()));
-        return false;
-    }
-    return true;
+    const QString carpeta = QFileInfo(destino).absolutePath();
+    QString motivo;
+    if (!QDir().mkpath(carpeta))
+        motivo = QStringLiteral("No se puede crear la carpeta %1").arg(carpeta);
+    else if (GrabarFichero(destino, datos, &motivo))
+        return true;
+    PonerError(error, QStringLiteral("No se puede grabar la imagen %1\r%2").arg(destino, motivo));
+    return false;
 }
 
 QSize Medidas(const QImage &img, double factor)

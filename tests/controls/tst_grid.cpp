@@ -9,6 +9,7 @@
 
 #include "dmgen.h"
 #include "kqDBGRID.h"
+#include "kqfichero.h"
 #include "testutil.h"
 #include "umsg.h"
 
@@ -260,6 +261,32 @@ private slots:
             QCOMPARE(c.Campo, c.FieldName);
         }
         QCOMPARE(g->TextoCelda(1, 1), QStringLiteral("Calle A"));
+    }
+
+    // A layout one byte too big for the disk is reported, and the one saved
+    // before stays as it was, with no temporary file beside it.
+    void layoutWriteOnFullDisk()
+    {
+        QDir dir(carpeta->path());
+        const QString fichero = dir.filePath(QStringLiteral("gridtest.grid"));
+        auto g = nuevaRejilla();
+        QVERIFY(g->GuardarDiseno());
+        QFile f(fichero);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray antes = f.readAll();
+        f.close();
+        g->horizontalHeader()->resizeSection(1, 300);
+        const QByteArray nuevo = TkqDBGRID::EscribirColumnas(g->Columns());
+        QVERIFY(nuevo != antes);
+
+        SimularDiscoLleno(nuevo.size() - 1);
+        const auto fin = qScopeGuard([] { SimularDiscoLleno(-1); });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("gridtest.grid"));
+        QVERIFY(!g->GuardarDiseno());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), antes);
+        QCOMPARE(dir.entryList({QStringLiteral("gridtest.grid*")}, QDir::Files | QDir::Hidden),
+                 QStringList({"gridtest.grid"}));
     }
 
     void layoutEdges()

@@ -9,10 +9,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
 
 #include "frprv.h"
+#include "kqfichero.h"
 #include "kqpi.h"
 #include "kqvimgs.h"
 #include "testutil.h"
@@ -123,6 +125,7 @@ private slots:
     void reduccion();
     void reduccionCopiasDistintas();
     void reduccionGiroExif();
+    void jpegDiscoLleno();
     void rotarMapeo_data();
     void rotarMapeo();
     void rotacionDejaOriginal_data();
@@ -236,6 +239,24 @@ void TstImagenes::reduccionGiroExif()
     // Written upright, without an orientation of its own.
     QImageReader r(result);
     QCOMPARE(r.transformation(), QImageIOHandler::TransformationNone);
+}
+
+// A JPEG one byte too big for the disk is reported, and the picture it was
+// to replace stays as it was, with no temporary file beside it.
+void TstImagenes::jpegDiscoLleno()
+{
+    const QString destino = Escribir(dir(QStringLiteral("fotos/casa.jpg")), Jpeg(Foto(320, 240, 1)));
+    const QByteArray antes = Leer(destino);
+    const QImage img = Foto(320, 240, 2);
+    QByteArray nuevo;
+    QVERIFY(CodificarJpeg(img, nuevo));
+    SimularDiscoLleno(nuevo.size() - 1);
+    const auto fin = qScopeGuard([] { SimularDiscoLleno(-1); });
+    QString error;
+    QVERIFY(!GrabarJpeg(img, destino, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("No se puede grabar la imagen %1\r").arg(destino)), qPrintable(error));
+    QCOMPARE(Leer(destino), antes);
+    QCOMPARE(QDir(dir(QStringLiteral("fotos"))).entryList(QDir::Files | QDir::Hidden), QStringList({"casa.jpg"}));
 }
 
 void TstImagenes::rotarMapeo_data()
