@@ -104,9 +104,9 @@ struct KqIniFile::Contenido {
     QHash<QString, Seccion> secciones;
     QStringList nombres;   // in file order, as written
 
-    explicit Contenido(QStringList l = {}, bool finCrlf = true) : lineas(std::move(l)), crlf(finCrlf)
+    explicit Contenido(QStringList l = {}, bool conCrlf = true) : lineas(std::move(l)), crlf(conCrlf)
     {
-        // Only the first section of a name is found, as before there was an index.
+        // A name that heads two sections finds the first, as the writers do.
         bool abierta = false;
         QString nombre;
         for (int i = 0; i < lineas.size(); ++i) {

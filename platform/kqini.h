@@ -22,14 +22,15 @@ public:
 
     const QString &fileName() const { return m_file; }
 
-    // Missing file, section or key gives the default.
+    // A missing or unreadable file, section or key gives the default.
     QString readString(const QString &section, const QString &key, const QString &def = QString()) const;
     bool valueExists(const QString &section, const QString &key) const;
     bool sectionExists(const QString &section) const;
     QStringList sectionKeys(const QString &section) const;   // in file order, original spelling
     QStringList sections() const;
 
-    // Throw IniError when the file cannot be written.
+    // Throw IniError when the file cannot be written, or exists but cannot be
+    // read (writing then would lose every other key).
     void writeString(const QString &section, const QString &key, const QString &value);
     void deleteKey(const QString &section, const QString &key);
     void eraseSection(const QString &section);
