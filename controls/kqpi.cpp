@@ -116,12 +116,15 @@ bool TpanelImagen::eventFilter(QObject *obj, QEvent *ev)
     if (obj == FEditor && ev->type() == QEvent::FocusOut) {
         // Leaving the edit is how the new text is taken; the edit goes away
         // after this notification has returned.
+        const bool cambio = FDescripcion != FEditor->text();
         FDescripcion = FEditor->text();
         FEditor->removeEventFilter(this);
         FEditor->hide();
         FEditor->deleteLater();
         FEditor = nullptr;
         update();
+        if (cambio)
+            emit onCambio(this);
         return false;
     }
     return QFrame::eventFilter(obj, ev);
@@ -154,10 +157,20 @@ void TpanelImagen::RotarImagen()
         ShowMessage(error);
         return;
     }
+    // The full-size picture turns with the one shown, so a sheet printed
+    // from it matches; the stored full-size copy is replaced only by a save.
+    QString completa = FFicheroOriginal;
+    if (!completa.isEmpty() && QFileInfo(completa).isFile()
+        && !RotarFichero(frm.ModoRotado(), completa, &completa, &error)) {
+        ShowMessage(error);
+        return;
+    }
     FFichero = frm.FicheroRotado();
+    FFicheroOriginal = completa;
     FTamano = TamanoArchivo(FFichero);
     FImagen = img;
     update();
+    emit onCambio(this);
 }
 
 void TpanelImagen::PropiedadesImagen()

@@ -44,9 +44,14 @@ public:
 
     // The file shown (the reduced or rotated copy when there is one).
     QString Fichero() const { return FFichero; }
-    // The file chosen, when the one shown is a reduced copy of it; else empty.
+    // The full-size picture the one shown was reduced from (the file chosen,
+    // or a stored full-size copy); empty when the shown file is all there is.
+    // A rotation turns it too, into a copy.
     QString FicheroOriginal() const { return FFicheroOriginal; }
     void SetFicheroOriginal(const QString &path) { FFicheroOriginal = path; }
+    // Where the picture came from, as the user chose it; rotations keep it.
+    QString Origen() const { return FOrigen; }
+    void SetOrigen(const QString &path) { FOrigen = path; }
     // Size in bytes of Fichero when it was loaded.
     qint64 Tamano() const { return FTamano; }
 
@@ -63,6 +68,8 @@ signals:
     void onBorrar(TpanelImagen *sender);
     void onSalir(TpanelImagen *sender);
     void onDestruir(TpanelImagen *sender);
+    // The picture or its description was changed by the user.
+    void onCambio(TpanelImagen *sender);
     void onMouseMove(TpanelImagen *sender, const QPoint &pos);
 
 protected:
@@ -86,6 +93,7 @@ private:
     int FPosicion = 0;
     QString FFichero;
     QString FFicheroOriginal;
+    QString FOrigen;
     qint64 FTamano = 0;
     Tpaneloptions FOptions = poEditar;
     bool FPulsado = false;

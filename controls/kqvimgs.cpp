@@ -61,7 +61,9 @@ bool TkqVisorImages::AnadirImagen(const QString &path, const QString &descripcio
     connect(panel, &TpanelImagen::onMouseMove, this, [this](TpanelImagen *p) { MarcarPanel(p); });
     connect(panel, &TpanelImagen::onDestruir, this, [this] { if (FMarco) FMarco->hide(); });
     connect(panel, &TpanelImagen::onBorrar, this, &TkqVisorImages::QuitarPanel);
+    connect(panel, &TpanelImagen::onCambio, this, &TkqVisorImages::cambio);
     panel->SetDescripcion(descripcion);
+    panel->SetOrigen(path);
     if (panel->Fichero() != path)
         panel->SetFicheroOriginal(path);
     FPaneles.append(panel);

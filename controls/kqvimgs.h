@@ -31,6 +31,10 @@ public:
     QWidget *Contenido() const { return FContenido; }
     QWidget *MarcoHover() const { return FMarco; }
 
+signals:
+    // A panel's picture or description was changed by the user.
+    void cambio();
+
 protected:
     void resizeEvent(QResizeEvent *ev) override;
     void dragEnterEvent(QDragEnterEvent *ev) override;

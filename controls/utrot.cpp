@@ -19,6 +19,23 @@ QImage Rotar(int modo, const QImage &origen)
     return origen.transformed(t);
 }
 
+bool RotarFichero(int modo, const QString &path, QString *copia, QString *error)
+{
+    QImage img;
+    if (!LeerImagen(path, img, error))
+        return false;
+    const QString destino = NuevaCopiaTemporal(QFileInfo(path).completeBaseName() + QStringLiteral(".jpg"));
+    if (destino.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No se puede crear la carpeta temporal de imagenes");
+        return false;
+    }
+    if (!GrabarJpeg(Rotar(modo, img), destino, error))
+        return false;
+    *copia = destino;
+    return true;
+}
+
 Tfrrotacion::Tfrrotacion(QWidget *parent)
     : QDialog(parent, Qt::Tool)
 {
@@ -70,21 +87,19 @@ bool Tfrrotacion::MostrarRotaciones(const QString &path, QString *error)
 
 bool Tfrrotacion::AplicarRotacion(int modo)
 {
-    QString error;
-    QImage img;
-    QString copia;
-    if (LeerImagen(FPath, img, &error)) {
-        copia = NuevaCopiaTemporal(QFileInfo(FPath).fileName());
-        if (copia.isEmpty())
-            error = QStringLiteral("No se puede crear la carpeta temporal de imagenes");
-        else if (GrabarJpeg(RotarConBarra(modo, img), copia, &error)) {
-            FRotado = copia;
-            accept();
-            return true;
-        }
+    QString error, copia;
+    barra->setRange(0, 0);
+    barra->show();
+    const bool ok = RotarFichero(modo, FPath, &copia, &error);
+    barra->hide();
+    if (!ok) {
+        ShowMessage(error);
+        return false;
     }
-    ShowMessage(error);
-    return false;
+    FRotado = copia;
+    FModo = modo;
+    accept();
+    return true;
 }
 
 QImage Tfrrotacion::RotarConBarra(int modo, const QImage &origen)

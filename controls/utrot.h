@@ -11,6 +11,10 @@ class QPushButton;
 // 0: a quarter turn to the left, 1: a half turn, 2: a quarter turn to the right.
 QImage Rotar(int modo, const QImage &origen);
 
+// Writes `path` turned by `modo` as a new JPEG copy in the private picture
+// folder; the file itself never changes. The copy's path, or false and why.
+bool RotarFichero(int modo, const QString &path, QString *copia, QString *error = nullptr);
+
 class Tfrrotacion : public QDialog
 {
     Q_OBJECT
@@ -21,8 +25,10 @@ public:
     bool MostrarRotaciones(const QString &path, QString *error = nullptr);
     // Writes the turned copy and closes with OK; on failure says why and stays open.
     bool AplicarRotacion(int modo);
-    // The copy written by the last rotation (valid after the form returned OK).
+    // The copy written by the last rotation and its turn (valid after the
+    // form returned OK).
     QString FicheroRotado() const { return FRotado; }
+    int ModoRotado() const { return FModo; }
 
     QLabel *Label1 = nullptr;
     QLabel *Image1 = nullptr;
@@ -39,4 +45,5 @@ private:
 
     QString FPath;
     QString FRotado;
+    int FModo = -1;
 };

@@ -1,6 +1,9 @@
 #include "dmgen.h"
 
 #include "udialog.h"
+#include "udll.h"
+#include "ulog.h"
+#include "upendientes.h"
 #include "upath.h"
 #include "kqdialogs.h"
 #include "kqsqlite.h"
@@ -101,12 +104,25 @@ void Tdmgeneral::ConectarBD()
         probe.exec(QStringLiteral("pragma foreign_keys=off"));
         m_fallo = false;
         m_error.clear();
+        Recuperar();
     } catch (const std::exception &e) {
         m_error = QString::fromStdString(e.what());
         if (m_error.contains(QLatin1String("error $2108")))
             InstalarMotorBD();
         m_fallo = true;
     }
+}
+
+void Tdmgeneral::Recuperar()
+{
+    // A save or a backup cut short by a crash is finished or cleared before
+    // anything reads the pictures; a failure here is retried at the next start.
+    try {
+        TFicherosPendientes::Recuperar(GetDatabaseName());
+    } catch (const std::exception &e) {
+        qCWarning(lcFoundation) << "pending files not recovered:" << e.what();
+    }
+    LimpiarCopiasParciales(PathBackup());
 }
 
 bool Tdmgeneral::ProbarBD()

@@ -34,6 +34,7 @@ public:
 
 private:
     void DataModuleCreate();
+    void Recuperar();
     QString m_ruta;
     bool m_fallo = false;
     QString m_error;

@@ -1,6 +1,10 @@
 #include "udll.h"
 
+#include "kqfichero.h"
+#include "kqsqlite.h"
+#include "ulog.h"
 #include "upath.h"
+#include "upendientes.h"
 #include "ukqver.h"
 #include "kqdialogs.h"
 
@@ -11,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -62,9 +67,13 @@ bool copiarArbol(const QString &origen, const QString &destino, bool saltarBase,
         }
         if (saltarBase && !rel.contains(u'/') && esFicheroBase(fi.fileName()))
             continue;
+        // Copies of a save in progress are not pictures yet.
+        if (saltarBase && fi.fileName().startsWith(TFicherosPendientes::PrefijoTemporal()))
+            continue;
         QFile::remove(target);
-        if (!QFile::copy(path, target)) {
-            *error = QStringLiteral("No se puede copiar %1").arg(path);
+        QString motivo;
+        if (!CopiarFichero(path, target, &motivo)) {
+            *error = QStringLiteral("No se puede copiar %1\r%2").arg(path, motivo);
             return false;
         }
     }
@@ -113,14 +122,30 @@ bool CopiarDirectorio(const QString &origen, const QString &destino)
     return true;
 }
 
+namespace {
+QString candado(const QString &destino) { return QDir(destino).filePath(QStringLiteral(".copia-en-curso.lock")); }
+const QString kParcial = QStringLiteral(".parcial");
+} // namespace
+
 QString CopiaSeguridad(const QString &origen, const QString &destino, QString *error)
 {
+    // One backup at a time into a folder; the lock also tells the clean-up
+    // of cut-short copies that this one is alive.
+    if (!QDir().mkpath(destino)) {
+        *error = QStringLiteral("No se puede crear la carpeta %1").arg(destino);
+        return {};
+    }
+    QLockFile bloqueo(candado(destino));
+    if (!bloqueo.tryLock(30000)) {
+        *error = QStringLiteral("Otro programa está haciendo una copia de seguridad en %1").arg(destino);
+        return {};
+    }
     // A new folder every time: a failed copy never replaces a good one.
     const QString base = QDir(destino).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     QString carpeta = base;
     for (int n = 2; QFileInfo::exists(carpeta); ++n)
         carpeta = base + QStringLiteral("-%1").arg(n);
-    const QString temporal = carpeta + QStringLiteral(".parcial");
+    const QString temporal = carpeta + kParcial;
     QDir(temporal).removeRecursively();
 
     bool ok = copiarArbol(origen, temporal, true, error);
@@ -136,13 +161,7 @@ QString CopiaSeguridad(const QString &origen, const QString &destino, QString *e
                 ok = false;
                 *error = db.lastError().text();
             } else {
-                QSqlQuery q(db);
-                q.prepare(QStringLiteral("vacuum into ?"));
-                q.addBindValue(QDir(temporal).filePath(QStringLiteral("beta.sqlite")));
-                if (!q.exec()) {
-                    ok = false;
-                    *error = q.lastError().text();
-                }
+                ok = CopiarBaseEnLinea(db, QDir(temporal).filePath(QStringLiteral("beta.sqlite")), error);
                 db.close();
             }
         }
@@ -157,6 +176,19 @@ QString CopiaSeguridad(const QString &origen, const QString &destino, QString *e
         return {};
     }
     return carpeta;
+}
+
+void LimpiarCopiasParciales(const QString &destino)
+{
+    const QDir dir(destino);
+    if (!dir.exists())
+        return;
+    QLockFile bloqueo(candado(destino));
+    if (!bloqueo.tryLock(0))
+        return;   // a backup is being made right now
+    for (const QString &n : dir.entryList({u'*' + kParcial}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (!QDir(dir.filePath(n)).removeRecursively())
+            qCWarning(lcFoundation).noquote() << "No se puede borrar" << dir.filePath(n);
 }
 
 void CopiaAutomatica(const QString &origen, const QString &destino)

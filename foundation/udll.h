@@ -16,6 +16,10 @@ bool CopiarDirectorio(const QString &origen, const QString &destino);
 // made, or an empty text and the reason in `error`.
 QString CopiaSeguridad(const QString &origen, const QString &destino, QString *error);
 
+// Removes the "<stamp>.parcial" folders that a backup cut short left in
+// `destino`, unless a backup is being made there now.
+void LimpiarCopiasParciales(const QString &destino);
+
 // The start-up backup, every n-th start.
 void CopiaAutomatica(const QString &origen, const QString &destino);
 

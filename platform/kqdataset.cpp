@@ -829,6 +829,23 @@ int TQuery::ExecSQL()
     return q.numRowsAffected();
 }
 
+// ---------------------------------------------------------------- TRegistroMemoria
+
+TRegistroMemoria::TRegistroMemoria(QObject *parent) : TDataSet(parent) {}
+
+void TRegistroMemoria::Definir(const TDataSet &modelo)
+{
+    std::vector<std::unique_ptr<TField>> fields;
+    for (int i = 0; i < modelo.FieldCount(); ++i) {
+        const TField *f = modelo.Fields(i);
+        fields.push_back(std::make_unique<TField>(this, f->FieldName(), f->DataType(), f->Size()));
+    }
+    setFields(std::move(fields));
+    m_empty = false;
+    m_eof = m_bof = false;
+    m_state = TDataSetState::dsEdit;
+}
+
 // ---------------------------------------------------------------- helpers
 
 TTransaction::TTransaction(const QString &connection) : m_db(QSqlDatabase::database(connection, false))

@@ -216,6 +216,28 @@ private:
     int m_pos = -1;
 };
 
+// One row held in memory with the fields of another dataset and no table
+// behind it: a form keeps the values its editors show for a new record in
+// one (through the transfer) and puts them back the same way.
+class TRegistroMemoria : public TDataSet {
+    Q_OBJECT
+public:
+    explicit TRegistroMemoria(QObject *parent = nullptr);
+    // The fields of `modelo` (names, types, sizes), empty and editable.
+    void Definir(const TDataSet &modelo);
+
+    void First() override {}
+    void Last() override {}
+    void Next() override {}
+    void Prior() override {}
+    int RecordCount() override { return 1; }
+
+protected:
+    void doOpen() override {}
+    void doPost() override {}
+    bool canModify() const override { return true; }
+};
+
 // One write transaction on a connection (it takes the write lock at once,
 // waiting up to the connection's busy timeout); rolls back unless committed.
 class TTransaction {

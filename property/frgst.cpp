@@ -110,12 +110,6 @@ TfrGasto::TfrGasto(QWidget *parent)
     FormCreate();
 }
 
-bool TfrGasto::Editar(int cod, int orden, QWidget *parent)
-{
-    return TfrSubregistro::Editar([parent] { return std::make_unique<TfrGasto>(parent); }, cod, orden,
-                                  QStringLiteral("Error al abrir el gasto"));
-}
-
 void TfrGasto::CargarDatos()
 {
     const QString tipo = tbGasto->FieldByName(QStringLiteral("TIPO"))->AsString();

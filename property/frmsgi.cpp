@@ -121,12 +121,6 @@ TfrMensajeInmueble::TfrMensajeInmueble(QWidget *parent)
     FormCreate();
 }
 
-bool TfrMensajeInmueble::Editar(int cod, int orden, QWidget *parent)
-{
-    return TfrSubregistro::Editar([parent] { return std::make_unique<TfrMensajeInmueble>(parent); }, cod, orden,
-                                  QStringLiteral("Error al abrir el mensaje"));
-}
-
 void TfrMensajeInmueble::CargarDatos()
 {
     edFROM->setText(tbMensaje->FieldByName(QStringLiteral("FROM"))->AsString());

@@ -20,7 +20,7 @@
 const QDate TfrSubregistro::FechaNula(1899, 12, 30);
 
 TfrSubregistro::TfrSubregistro(const QString &tabla, QWidget *parent)
-    : Tfrdep_base(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+    : TfrRegistro(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                               | Qt::WindowCloseButtonHint)
 {
     Tabla = new TTable(tabla, this);
@@ -87,32 +87,11 @@ QHBoxLayout *TfrSubregistro::CrearBotones()
 
 void TfrSubregistro::FormCreate()
 {
-    Tfrdep_base::FormCreate();
+    TfrRegistro::FormCreate();
     QPalette p = palette();
     p.setColor(QPalette::Window, ColorAplicacion());
     setPalette(p);
     setAutoFillBackground(true);
-}
-
-bool TfrSubregistro::Editar(const std::function<std::unique_ptr<TfrSubregistro>()> &crear, int cod, int orden,
-                            const QString &error)
-{
-    try {
-        const std::unique_ptr<TfrSubregistro> f = crear();
-        f->cod = cod;
-        if (orden == 0) {
-            f->ControlDatos->Nuevo();
-        } else {
-            f->orden = orden;
-            f->ControlDatos->Cargar();
-        }
-        return f->exec() == QDialog::Accepted;
-    } catch (const std::exception &e) {
-        ShowMessage(QString::fromUtf8(e.what()));
-    } catch (...) {
-        ShowMessage(error);
-    }
-    return false;
 }
 
 int TfrSubregistro::SiguienteOrden() const
@@ -163,7 +142,7 @@ bool TfrSubregistro::eventFilter(QObject *objeto, QEvent *evento)
                 ControlDatos->SetModificado(true);
         }
     }
-    return Tfrdep_base::eventFilter(objeto, evento);
+    return TfrRegistro::eventFilter(objeto, evento);
 }
 
 QString TfrSubregistro::TextoMemo(const QPlainTextEdit *memo)

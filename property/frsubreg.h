@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "rep_base.h"
+#include "rep_reg.h"
 
 class QDateTimeEdit;
 class QHBoxLayout;
@@ -21,7 +21,7 @@ class QPushButton;
 class TTable;
 class TkqCtrlTable;
 
-class TfrSubregistro : public Tfrdep_base {
+class TfrSubregistro : public TfrRegistro {
     Q_OBJECT
 public:
     // Key of the row: the property's code and the row's number within it
@@ -38,17 +38,13 @@ public:
     QPushButton *TBXButton2 = nullptr;
     TkqCtrlTable *ControlDatos;
 
+    TkqCtrlTable *Controlador() const override { return ControlDatos; }
+
     void btGrabarClick();
     void TBXButton2Click();
 
 protected:
     TfrSubregistro(const QString &tabla, QWidget *parent);
-
-    // Creates a dialog, loads row `orden` of `cod` (0: a new one), shows it
-    // modally and frees it. True when it was saved. Errors are shown; an
-    // unknown one as `error`.
-    static bool Editar(const std::function<std::unique_ptr<TfrSubregistro>()> &crear, int cod, int orden,
-                       const QString &error);
 
     // The two buttons, and the row that holds them on the right.
     QHBoxLayout *CrearBotones();

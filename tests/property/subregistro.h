@@ -11,6 +11,7 @@
 
 #include "dmgen.h"
 #include "kqCtrlTb.h"
+#include "rep_reg.h"
 #include "testutil.h"
 
 // Types text as key presses, accented letters included; "\n" is Return.
@@ -77,12 +78,8 @@ protected:
     {
         auto f = std::make_unique<Dialogo>();
         f->cod = cod;
-        if (orden == 0) {
-            f->ControlDatos->Nuevo();
-        } else {
-            f->orden = orden;
-            f->ControlDatos->Cargar();
-        }
+        f->orden = orden;
+        PrepararRegistro(*f, orden == 0);
         f->show();
         f->activateWindow();
         if (!QTest::qWaitForWindowActive(f.get()))

@@ -16,6 +16,7 @@
 #include "dmgen.h"
 #include "dmprv.h"
 #include "frinm.h"
+#include "frinmtab.h"
 #include "frmsgi.h"
 #include "kqComboBox.h"
 #include "kqCtrlTb.h"
@@ -28,6 +29,9 @@
 #include "rxedit.h"
 #include "testutil.h"
 #include "uimagen.h"
+#include "utrot.h"
+#include "rep_reg.h"
+#include <QImageReader>
 
 using Filas = QList<QVariantList>;
 using Carpeta = QMap<QString, QByteArray>;
@@ -80,6 +84,7 @@ QByteArray leer(const QString &path)
 template <class T>
 T *editor(QWidget *form, const char *nombre)
 {
+    static_assert(std::is_base_of_v<QObject, T>);
     T *w = form->findChild<T *>(QLatin1String(nombre));
     if (!w)
         qFatal("no editor %s", nombre);
@@ -109,6 +114,8 @@ void elegirConRaton(QComboBox *c, const QString &texto)
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
 }
 
+TkqVisorImages *visor(QWidget *form) { return editor<TkqVisorImages>(form, "visorFotos"); }
+
 void borrarImagen(TkqVisorImages *visor, int i)
 {
     TpanelImagen *p = visor->PanelImagen(i);
@@ -131,6 +138,8 @@ private slots:
 
     void nuevoConTresFotos();
     void quitarFotoDejaCarpetasCoherentes();
+    void rotarFotoGuardadaConservaLaCompleta();
+    void borrarElUltimoNoDejaSusDatos();
     void borrarQuitaFilasYFicherosYNoRepiteCodigo();
     void grabacionFallida_data();
     void grabacionFallida();
@@ -159,7 +168,7 @@ private:
     void guardarTres(std::unique_ptr<TfrInmueble> &f);
 
     QTemporaryDir fuentes;
-    decltype(TfrInmueble::DialogoImagenes) dialogoOriginal = TfrInmueble::DialogoImagenes;
+    decltype(TpagFotos::DialogoImagenes) dialogoOriginal = TpagFotos::DialogoImagenes;
     QString fotoA, fotoB, fotoGrande;
     std::unique_ptr<testutil::ProgramFolder> carpeta;
     std::unique_ptr<Tdmgeneral> dm;
@@ -201,7 +210,7 @@ void TestInmueble::init()
 
 void TestInmueble::cleanup()
 {
-    TfrInmueble::DialogoImagenes = dialogoOriginal;
+    TpagFotos::DialogoImagenes = dialogoOriginal;
     dmp.reset();
     dm.reset();
     carpeta.reset();
@@ -210,7 +219,7 @@ void TestInmueble::cleanup()
 std::unique_ptr<TfrInmueble> TestInmueble::nuevo()
 {
     auto f = std::make_unique<TfrInmueble>();
-    f->Control->Nuevo();
+    PrepararRegistro(*f, true);
     return f;
 }
 
@@ -218,16 +227,16 @@ std::unique_ptr<TfrInmueble> TestInmueble::abrir(int codigo)
 {
     auto f = std::make_unique<TfrInmueble>();
     f->CodigoActual = codigo;
-    f->Control->Cargar();
+    PrepararRegistro(*f, false);
     return f;
 }
 
 void TestInmueble::anadirFotos(TfrInmueble *f, const QStringList &ficheros)
 {
-    TfrInmueble::DialogoImagenes = [ficheros](QWidget *, const QString &titulo, const QString &, const QString &) {
+    TpagFotos::DialogoImagenes = [ficheros](QWidget *, const QString &titulo, const QString &, const QString &) {
         return titulo == QLatin1String("Seleccione imagen...") ? ficheros : QStringList();
     };
-    f->fileimgBoton->trigger();
+    editor<QAction>(f, "fileimgBoton")->trigger();
 }
 
 bool TestInmueble::grabar(TfrInmueble *f)
@@ -242,7 +251,7 @@ void TestInmueble::guardarTres(std::unique_ptr<TfrInmueble> &f)
     f = nuevo();
     QTest::keyClicks(editor<QLineEdit>(f.get(), "DIR"), QStringLiteral("calle mayor 1"));
     anadirFotos(f.get(), {fotoA, fotoB, fotoGrande});
-    QCOMPARE(f->visorFotos->NumImagenes(), 3);
+    QCOMPARE(visor(f.get())->NumImagenes(), 3);
     QVERIFY(f->Control->Modificado());
     QVERIFY2(grabar(f.get()), qPrintable(carpeta->dialogs->texts().join(u'|')));
     QCOMPARE(f->CodigoActual, 0);
@@ -264,9 +273,12 @@ void TestInmueble::nuevoConTresFotos()
     QCOMPARE(fila[0][5].toInt(), 39);
     QCOMPARE(fila[0][6].toInt(), 54611);
 
-    const Filas fotos = consultar(QStringLiteral("select ORDEN, PATHDESTINO, DESCRIP, SIZE from FDIMG where COD=0 order by ORDEN"));
+    const Filas fotos =
+        consultar(QStringLiteral("select ORDEN, PATHDESTINO, DESCRIP, SIZE, PATHORIGEN from FDIMG where COD=0 order by ORDEN"));
     QCOMPARE(fotos.size(), 3);
     const QStringList descripciones = {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("grande.jpg")};
+    // The file the user chose, also for the picture that had to be reduced.
+    const QStringList origenes = {fotoA, fotoB, fotoGrande};
     const Carpeta img = contenido(images());
     for (int i = 0; i < 3; ++i) {
         const QString nombre = QStringLiteral("img_0_%1.jpg").arg(i);
@@ -274,6 +286,7 @@ void TestInmueble::nuevoConTresFotos()
         QCOMPARE(fotos[i][1].toString(), nombre);
         QCOMPARE(fotos[i][2].toString(), descripciones[i]);
         QCOMPARE(fotos[i][3].toLongLong(), qint64(img.value(nombre).size()));
+        QCOMPARE(fotos[i][4].toString(), origenes[i]);
     }
     QCOMPARE(img.keys(), QStringList({"img_0_0.jpg", "img_0_1.jpg", "img_0_2.jpg"}));
     QCOMPARE(img.value("img_0_0.jpg"), leer(fotoA));
@@ -288,8 +301,8 @@ void TestInmueble::nuevoConTresFotos()
 
     // A fresh form shows what was stored.
     auto g = abrir(0);
-    QCOMPARE(g->visorFotos->NumImagenes(), 3);
-    QCOMPARE(g->visorFotos->PanelImagen(2)->GetDescripcion(), QStringLiteral("grande.jpg"));
+    QCOMPARE(visor(g.get())->NumImagenes(), 3);
+    QCOMPARE(visor(g.get())->PanelImagen(2)->GetDescripcion(), QStringLiteral("grande.jpg"));
     QCOMPARE(editor<QLineEdit>(g.get(), "DIR")->text(), QStringLiteral("Calle Mayor 1"));
     QVERIFY(!g->Control->Modificado());
 }
@@ -303,8 +316,8 @@ void TestInmueble::quitarFotoDejaCarpetasCoherentes()
 
     // The stored property, opened again: its panels show the stored files.
     auto f = abrir(0);
-    borrarImagen(f->visorFotos, 0);
-    QCOMPARE(f->visorFotos->NumImagenes(), 2);
+    borrarImagen(visor(f.get()), 0);
+    QCOMPARE(visor(f.get())->NumImagenes(), 2);
     QVERIFY(f->Control->Modificado());
     QVERIFY(grabar(f.get()));
 
@@ -328,13 +341,77 @@ void TestInmueble::quitarFotoDejaCarpetasCoherentes()
     QCOMPARE(contenido(imagesf()), completas);
 
     // Removing the last one leaves no picture, row or flag.
-    borrarImagen(f->visorFotos, 1);
-    borrarImagen(f->visorFotos, 0);
+    borrarImagen(visor(f.get()), 1);
+    borrarImagen(visor(f.get()), 0);
     QVERIFY(grabar(f.get()));
     QVERIFY(consultar(QStringLiteral("select * from FDIMG")).isEmpty());
     QCOMPARE(consultar(QStringLiteral("select FOTO from fminm where COD=0"))[0][0].toInt(), 0);
     QVERIFY(contenido(images()).isEmpty());
     QVERIFY(contenido(imagesf()).isEmpty());
+}
+
+// A stored picture that had to be reduced has its full-size copy; rotating
+// it turns both copies, and the full-size one is never lost.
+void TestInmueble::rotarFotoGuardadaConservaLaCompleta()
+{
+    std::unique_ptr<TfrInmueble> primero;
+    guardarTres(primero);
+    primero.reset();
+    const QString completa = QDir(imagesf()).filePath(QStringLiteral("img_0_2.jpg"));
+    QCOMPARE(QImageReader(completa).size(), QSize(4000, 3000));
+
+    auto f = abrir(0);
+    TpanelImagen *panel = visor(f.get())->PanelImagen(2);
+    QVERIFY(panel);
+    QTimer::singleShot(0, this, [] {
+        auto *r = qobject_cast<Tfrrotacion *>(QApplication::activeModalWidget());
+        QVERIFY(r);
+        QVERIFY(r->AplicarRotacion(2));   // a quarter turn to the right
+    });
+    for (QAction *a : panel->Menu()->actions())
+        if (a->text() == QLatin1String("Rotar..."))
+            a->trigger();
+    QVERIFY(f->Control->Modificado());
+    QVERIFY2(grabar(f.get()), qPrintable(carpeta->dialogs->texts().join(u'|')));
+
+    QCOMPARE(contenido(imagesf()).keys(), QStringList({"img_0_2.jpg"}));
+    QCOMPARE(QImageReader(completa).size(), QSize(3000, 4000));
+    const QSize mostrada = QImageReader(QDir(images()).filePath(QStringLiteral("img_0_2.jpg"))).size();
+    QVERIFY2(mostrada.height() > mostrada.width(), qPrintable(QStringLiteral("%1x%2").arg(mostrada.width()).arg(mostrada.height())));
+    QCOMPARE(consultar(QStringLiteral("select PATHORIGEN from FDIMG where COD=0 and ORDEN=2")), Filas({{fotoGrande}}));
+}
+
+// Deleting the only property leaves a blank new one in the form: saving it
+// never stores the deleted values again.
+void TestInmueble::borrarElUltimoNoDejaSusDatos()
+{
+    ejecutar(QStringLiteral("insert into fminm (COD, DIR, TIPO, I_ASCENSOR, PRECIOVENTA, DESCRIP, COD_PROV, COD_POB) "
+                            "values (1, 'Calle Borrada', 19, 1, 250000, 'Luminoso', 1, 1)"));
+    auto f = abrir(1);
+    QCOMPARE(editor<QLineEdit>(f.get(), "DIR")->text(), QStringLiteral("Calle Borrada"));
+    carpeta->dialogs->answers << mbYes;
+    f->aBorrar->trigger();
+    QVERIFY(consultar(QStringLiteral("select * from fminm")).isEmpty());
+
+    auto limpio = nuevo();
+    for (const char *nombre : {"DIR", "PRECIOVENTA"})
+        QCOMPARE(editor<QLineEdit>(f.get(), nombre)->text(), editor<QLineEdit>(limpio.get(), nombre)->text());
+    QCOMPARE(editor<QPlainTextEdit>(f.get(), "DESCRIP")->toPlainText(), QString());
+    QVERIFY(!editor<QCheckBox>(f.get(), "I_ASCENSOR")->isChecked());
+    QCOMPARE(editor<TkqComboTipos>(f.get(), "TIPO")->GetCodigo(), editor<TkqComboTipos>(limpio.get(), "TIPO")->GetCodigo());
+    QCOMPARE(editor<TRxKqLookupEdit_Provincias>(f.get(), "COD_PROV")->GetValor(), QStringLiteral("39"));
+    QCOMPARE(f->windowTitle(), QStringLiteral("Nuevo registro"));
+    QCOMPARE(f->CodigoActual, -1);
+    QVERIFY(!f->Control->Modificado());
+
+    QVERIFY(grabar(f.get()));
+    const Filas filas = consultar(QStringLiteral("select COD, DIR, TIPO, I_ASCENSOR, DESCRIP from fminm"));
+    QCOMPARE(filas.size(), 1);
+    QCOMPARE(filas[0][0].toInt(), 0);   // an empty table starts at 0; 1 is never given again
+    QVERIFY(filas[0][1].toString().isEmpty());
+    QVERIFY(filas[0][2].toInt() != 19);
+    QCOMPARE(filas[0][3].toInt(), 0);
+    QVERIFY(filas[0][4].toString().isEmpty());
 }
 
 void TestInmueble::borrarQuitaFilasYFicherosYNoRepiteCodigo()
@@ -368,7 +445,7 @@ void TestInmueble::borrarQuitaFilasYFicherosYNoRepiteCodigo()
     QCOMPARE(consultar(QStringLiteral("select COD from FMMSG")).size(), 1);
     QCOMPARE(f->CodigoActual, 1);
     QCOMPARE(editor<QLineEdit>(f.get(), "DIR")->text(), QStringLiteral("Uno"));
-    QCOMPARE(f->visorFotos->NumImagenes(), 0);
+    QCOMPARE(visor(f.get())->NumImagenes(), 0);
 
     // The deleted code, the highest, is not given again.
     auto g = nuevo();
@@ -404,7 +481,7 @@ void TestInmueble::grabacionFallida()
     ejecutar(QStringLiteral("create trigger falla_upd before update on fminm begin select raise(abort, 'disco lleno'); end"));
     QTest::keyClicks(editor<QLineEdit>(f.get(), "DIR"), QStringLiteral("otra"));
     if (existente)
-        borrarImagen(f->visorFotos, 0);
+        borrarImagen(visor(f.get()), 0);
     const int codigo = f->CodigoActual;
 
     f->aGrabar->trigger();
@@ -443,11 +520,13 @@ void TestInmueble::copiaDeFotoFallidaFallaLaGrabacion()
     QVERIFY(QFile::copy(fotoA, copia));
     auto f = nuevo();
     anadirFotos(f.get(), {copia});
-    QCOMPARE(f->visorFotos->NumImagenes(), 1);
+    QCOMPARE(visor(f.get())->NumImagenes(), 1);
     QVERIFY(QFile::remove(copia));
 
     f->aGrabar->trigger();
-    QCOMPARE(carpeta->dialogs->texts(), QStringList({"Se ha producido errores al grabar las imagenes."}));
+    // The usual text, then why.
+    QCOMPARE(carpeta->dialogs->shown.size(), 1);
+    QVERIFY(carpeta->dialogs->shown[0].text.startsWith("Se ha producido errores al grabar las imagenes.\rNo se puede leer"));
     QVERIFY(f->Control->Modificado());
     QCOMPARE(f->CodigoActual, -1);
     QVERIFY(consultar(QStringLiteral("select * from fminm")).isEmpty());
@@ -467,7 +546,7 @@ void TestInmueble::carpetaDeImagenesAusente()
     QVERIFY(consultar(QStringLiteral("select * from fminm")).isEmpty());
 
     // Without pictures there is nothing to put there.
-    borrarImagen(f->visorFotos, 0);
+    borrarImagen(visor(f.get()), 0);
     QVERIFY(grabar(f.get()));
     QCOMPARE(consultar(QStringLiteral("select COD, FOTO from fminm")), Filas({{0, 0}}));
 }
@@ -523,16 +602,16 @@ void TestInmueble::reglaOperacion()
     QFETCH(bool, alquiler);
     auto f = nuevo();
     if (op >= 0) {
-        elegir(f->OP, NombreOperacion(op));
+        elegir(editor<TkqComboOPs>(f.get(), "OP"), NombreOperacion(op));
         QVERIFY(f->Control->Modificado());
     } else {
-        elegir(f->OP, NombreOperacion(2));
-        f->OP->setCurrentIndex(-1);
-        f->OPChange();
+        elegir(editor<TkqComboOPs>(f.get(), "OP"), NombreOperacion(2));
+        editor<TkqComboOPs>(f.get(), "OP")->setCurrentIndex(-1);
+        f->General->ReglaOperacion();
     }
-    QCOMPARE(f->OP->GetCodigo(), op);
-    QCOMPARE(f->PRECIOVENTA->isEnabled(), venta);
-    QCOMPARE(f->PRECIOALQUILER->isEnabled(), alquiler);
+    QCOMPARE(editor<TkqComboOPs>(f.get(), "OP")->GetCodigo(), op);
+    QCOMPARE(editor<TkqPrecioCalc>(f.get(), "PRECIOVENTA")->isEnabled(), venta);
+    QCOMPARE(editor<TkqPrecioCalc>(f.get(), "PRECIOALQUILER")->isEnabled(), alquiler);
 }
 
 void TestInmueble::cancelarRecargaYLuegoCierra()
@@ -584,7 +663,7 @@ void TestInmueble::cambiosDelUsuarioMarcan()
     f->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.get()));
     QVERIFY(!f->Control->Modificado());
-    QCOMPARE(f->visorFotos->NumImagenes(), 1);
+    QCOMPARE(visor(f.get())->NumImagenes(), 1);
 
     QWidget *w = f->findChild<QWidget *>(editor);
     QVERIFY(w);
@@ -594,15 +673,15 @@ void TestInmueble::cambiosDelUsuarioMarcan()
     if (auto *c = qobject_cast<QCheckBox *>(w)) {
         QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(5, c->height() / 2));
     } else if (editor == QLatin1String("TIPO")) {
-        elegirConRaton(f->TIPO, NombreTipo(5));
-        QCOMPARE(f->TIPO->GetCodigo(), 5);
+        elegirConRaton(::editor<TkqComboTipos>(f.get(), "TIPO"), NombreTipo(5));
+        QCOMPARE(::editor<TkqComboTipos>(f.get(), "TIPO")->GetCodigo(), 5);
     } else if (editor == QLatin1String("COD_PROV")) {
-        elegirConRaton(f->COD_PROV, QStringLiteral("Araba/Álava"));
-        QCOMPARE(f->COD_PROV->GetValor(), QStringLiteral("1"));
+        elegirConRaton(::editor<TRxKqLookupEdit_Provincias>(f.get(), "COD_PROV"), QStringLiteral("Araba/Álava"));
+        QCOMPARE(::editor<TRxKqLookupEdit_Provincias>(f.get(), "COD_PROV")->GetValor(), QStringLiteral("1"));
     } else if (editor == QLatin1String("FECHA")) {
-        f->FECHA->setFocus();
-        QTest::keyClick(f->FECHA, Qt::Key_Up);
-        QVERIFY(f->FECHA->date() != QDate(2020, 5, 1));
+        ::editor<QDateTimeEdit>(f.get(), "FECHA")->setFocus();
+        QTest::keyClick(::editor<QDateTimeEdit>(f.get(), "FECHA"), Qt::Key_Up);
+        QVERIFY(::editor<QDateTimeEdit>(f.get(), "FECHA")->date() != QDate(2020, 5, 1));
     } else if (auto *s = qobject_cast<TRxSpinEdit *>(w)) {
         QStyleOptionSpinBox opt;
         opt.initFrom(s);
@@ -614,7 +693,7 @@ void TestInmueble::cambiosDelUsuarioMarcan()
         QTest::mouseClick(s, Qt::LeftButton, {}, arriba.center());
         QCOMPARE(s->value(), 1.0);
     } else {
-        borrarImagen(f->visorFotos, 0);
+        borrarImagen(visor(f.get()), 0);
     }
     QVERIFY(f->Control->Modificado());
     QCOMPARE(f->windowTitle(), QStringLiteral("Modificado...1"));
@@ -630,8 +709,8 @@ void TestInmueble::nuevoSinGrabarNoActuaSobreOtro()
     f->aBorrar->trigger();
     f->aIrSiguiente->trigger();
     f->aIrAnterior->trigger();
-    f->btNuevoMensaje->click();
-    f->btGastoNuevo->click();
+    editor<QPushButton>(f.get(), "btNuevoMensaje")->click();
+    editor<QPushButton>(f.get(), "btGastoNuevo")->click();
     QCOMPARE(carpeta->dialogs->shown.size(), 5);
     for (const auto &s : carpeta->dialogs->shown) {
         QCOMPARE(s.kind, QStringLiteral("message"));
@@ -661,22 +740,25 @@ void TestInmueble::codigoInexistente()
     QCOMPARE(f->CodigoActual, -1);
     QCOMPARE(f->windowTitle(), QStringLiteral("Nuevo registro"));
     QVERIFY(editor<QLineEdit>(f.get(), "DIR")->text().isEmpty());
-    QVERIFY(!TfrInmueble::Editar(99));
+    // What the main window does: the form is not shown.
+    TfrInmueble g;
+    g.CodigoActual = 99;
+    QCOMPARE(AbrirRegistro(g, false), int(QDialog::Rejected));
     QCOMPARE(carpeta->dialogs->shown.size(), 2);
 }
 
 void TestInmueble::copiarDatosDelInmueble()
 {
     auto f = nuevo();
-    QCOMPARE(f->COD_PROV->GetValor(), QStringLiteral("39"));
-    QCOMPARE(f->COD_POB->GetValor(), QStringLiteral("54611"));
+    QCOMPARE(editor<TRxKqLookupEdit_Provincias>(f.get(), "COD_PROV")->GetValor(), QStringLiteral("39"));
+    QCOMPARE(editor<TRxKqLookupEdit_Pueblos>(f.get(), "COD_POB")->GetValor(), QStringLiteral("54611"));
     QTest::keyClicks(editor<QLineEdit>(f.get(), "DIR"), QStringLiteral("plaza sur 3"));
     QTest::keyClicks(editor<QLineEdit>(f.get(), "C_POSTAL"), QStringLiteral("39001"));
     f->Control->SetModificado(false);
-    QTest::mouseClick(f->TBXButton3, Qt::LeftButton);
+    QTest::mouseClick(editor<QPushButton>(f.get(), "TBXButton3"), Qt::LeftButton);
     QVERIFY(f->Control->Modificado());
-    QCOMPARE(f->CON_COD_PROV->currentText(), QStringLiteral("Cantabria"));
-    QCOMPARE(f->CON_COD_POB->currentText(), QStringLiteral("Santander"));
+    QCOMPARE(editor<TRxKqLookupEdit_Provincias>(f.get(), "CON_COD_PROV")->currentText(), QStringLiteral("Cantabria"));
+    QCOMPARE(editor<TRxKqLookupEdit_Pueblos>(f.get(), "CON_COD_POB")->currentText(), QStringLiteral("Santander"));
     QVERIFY(grabar(f.get()));
     QCOMPARE(consultar(QStringLiteral("select CON_COD_PROV, CON_COD_POB, CON_DIR, CON_C_POSTAL from fminm")),
              Filas({{39, 54611, "Plaza Sur 3", "39001"}}));
@@ -689,7 +771,7 @@ void TestInmueble::mensajes()
                             "(4, 1, '2021-01-01 00:00:00', 'Ana', 1, 'Visto')"));
     ejecutar(QStringLiteral("insert into FMMSG (COD, ORDEN, BODY) values (3, 1, 'De otro')"));
     auto f = abrir(4);
-    QCOMPARE(f->gmensajes->RecordCount(), 1);
+    QCOMPARE(editor<TkqDBGRID>(f.get(), "gmensajes")->RecordCount(), 1);
 
     // A new message through its dialog, filled and saved by the user.
     QTimer::singleShot(0, this, [] {
@@ -698,21 +780,21 @@ void TestInmueble::mensajes()
         QTest::keyClicks(d->findChild<QLineEdit *>(QStringLiteral("edFROM")), QStringLiteral("luis"));
         QTest::mouseClick(d->btGrabar, Qt::LeftButton);
     });
-    f->btNuevoMensaje->click();
-    QCOMPARE(f->gmensajes->RecordCount(), 2);
+    editor<QPushButton>(f.get(), "btNuevoMensaje")->click();
+    QCOMPARE(editor<TkqDBGRID>(f.get(), "gmensajes")->RecordCount(), 2);
     QVERIFY(f->Control->Modificado());
     QCOMPARE(consultar(QStringLiteral("select ORDEN from FMMSG where COD=4 order by ORDEN")), Filas({{1}, {2}}));
 
     // Deleting the selected one, confirmed.
     f->Control->SetModificado(false);
     int fila = -1;
-    for (int i = 0; i < f->gmensajes->RecordCount(); ++i)
-        if (f->gmensajes->Valor(i, QStringLiteral("ORDEN")).toInt() == 1)
+    for (int i = 0; i < editor<TkqDBGRID>(f.get(), "gmensajes")->RecordCount(); ++i)
+        if (editor<TkqDBGRID>(f.get(), "gmensajes")->Valor(i, QStringLiteral("ORDEN")).toInt() == 1)
             fila = i;
-    f->gmensajes->SetFilaActual(fila);
+    editor<TkqDBGRID>(f.get(), "gmensajes")->SetFilaActual(fila);
     carpeta->dialogs->answers << mbYes;
-    f->TBXButton5->click();
-    QCOMPARE(f->gmensajes->RecordCount(), 1);
+    editor<QPushButton>(f.get(), "TBXButton5")->click();
+    QCOMPARE(editor<TkqDBGRID>(f.get(), "gmensajes")->RecordCount(), 1);
     QVERIFY(f->Control->Modificado());
     QCOMPARE(consultar(QStringLiteral("select COD, ORDEN from FMMSG order by COD")), Filas({{3, 1}, {4, 2}}));
 }

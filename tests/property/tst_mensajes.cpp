@@ -297,7 +297,12 @@ void TestMensajes::editarModal()
         f->ckstatus->click();
         f->btGrabar->click();
     });
-    QVERIFY(TfrMensajeInmueble::Editar(5, 4));
+    {
+        TfrMensajeInmueble d;
+        d.cod = 5;
+        d.orden = 4;
+        QCOMPARE(AbrirRegistro(d, false), int(QDialog::Accepted));
+    }
     QVERIFY(visto);
     QCOMPARE(filas(5).value(0).value("STATUS").toInt(), 1);
 
@@ -307,7 +312,11 @@ void TestMensajes::editarModal()
             f->close();   // title bar: nothing saved, nothing asked
         }
     });
-    QVERIFY(!TfrMensajeInmueble::Editar(5, 0));
+    {
+        TfrMensajeInmueble d;
+        d.cod = 5;
+        QCOMPARE(AbrirRegistro(d, true), int(QDialog::Rejected));
+    }
     QCOMPARE(filas(5).size(), 1);
     QVERIFY(carpeta->dialogs->shown.isEmpty());
 }

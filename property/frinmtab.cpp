@@ -1,0 +1,674 @@
+#include "frinmtab.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QChildEvent>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "RxKqLookupEdit.h"
+#include "kqComboBox.h"
+#include "kqDBGRID.h"
+#include "kqPreCal.h"
+#include "kqdataset.h"
+#include "kqedit.h"
+#include "kqlb.h"
+#include "kqlbinf.h"
+#include "kqpi.h"
+#include "kqvimgs.h"
+#include "rxedit.h"
+#include "umsg.h"
+#include "upath.h"
+
+namespace {
+
+const QDate FechaNula(1899, 12, 30);
+
+// The fee percentage: two decimals and "%".
+class TPorcentajeEdit : public TCurrencyEdit {
+public:
+    explicit TPorcentajeEdit(QWidget *parent = nullptr) : TCurrencyEdit(parent) { SetDecimales(2); }
+
+protected:
+    QString TextoPresentacion(double valor) const override { return FormatoNumero(valor, 2) + QStringLiteral(" %"); }
+};
+
+template <class T>
+T *Crear(QWidget *padre, const QString &nombre)
+{
+    auto *w = new T(padre);
+    w->setObjectName(nombre);
+    return w;
+}
+
+QLabel *Etiqueta(QWidget *padre, const QString &texto, QWidget *editor = nullptr)
+{
+    auto *l = new QLabel(texto, padre);
+    if (editor) {
+        l->setObjectName(QStringLiteral("lb") + editor->objectName());
+        l->setBuddy(editor);
+    }
+    return l;
+}
+
+TkqEditCustom *Edit(QWidget *padre, const QString &nombre, int ancho)
+{
+    auto *e = Crear<TkqEditCustom>(padre, nombre);
+    e->SetOptions(TkqEditOptions(eoAutoMayuscula | eoRecordatorio));
+    e->setMaxLength(ancho);
+    return e;
+}
+
+QPlainTextEdit *Memo(QWidget *padre, const QString &nombre, int alto = 60)
+{
+    auto *m = Crear<QPlainTextEdit>(padre, nombre);
+    m->setMinimumHeight(alto);
+    m->setTabChangesFocus(true);
+    return m;
+}
+
+QDateTimeEdit *Fecha(QWidget *padre, const QString &nombre)
+{
+    auto *d = Crear<QDateTimeEdit>(padre, nombre);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(true);
+    // A row without a date shows blank.
+    d->setMinimumDateTime(FechaNula.startOfDay());
+    d->setSpecialValueText(QStringLiteral(" "));
+    return d;
+}
+
+QPushButton *Boton(QWidget *padre, const QString &nombre, const QString &texto)
+{
+    auto *b = Crear<QPushButton>(padre, nombre);
+    b->setText(texto);
+    // Return in an editor must not press a button.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+// The feature flags of the General tab, by group.
+struct TFlag {
+    const char *columna;
+    const char *texto;
+};
+const TFlag kGeneral[] = {{"P_RAMPA", "Rampas y acceso para minusvalidos"}, {"P_PANCHA", "Ancho de puertas >1.8"},
+                          {"I_ASCENSOR", "Ascensor"}, {"P_OK", "Listo para ocupar"},
+                          {"P_SOLEADO", "Soleado"}, {"P_M8", "Menos de 8 años"}};
+const TFlag kInterior[] = {{"I_ARME", "Armarios empotrados"}, {"I_BANYO", "Baño reformado"},
+                           {"I_CALCEN", "Calefaccion centralizada"}, {"I_VPVC", "Ventanas PVC"},
+                           {"I_SMADERA", "Suelos de madera"}, {"I_PSEGUR", "Puerta blindada"},
+                           {"I_HIDRO", "Hidromasaje"}, {"I_AA", "Aire acondicionado"},
+                           {"I_DVEN", "Doble acristalamiento"}, {"I_CALIND", "Calefacción individual"},
+                           {"I_COCINA", "Cocina amueblada"}, {"I_VALUMINIO", "Ventanas aluminio"}};
+const TFlag kExterior[] = {{"E_BCOM", "Buena cominicaciones"}, {"E_METRO", "Renfe/Metro"},
+                           {"E_PGARAJE", "Posibilidad de garaje"}, {"E_ZJARDIN", "Zonas ajardinadas"},
+                           {"E_VIGILANCIA", "Vigilancia"}, {"E_ZCOMERCIAL", "Zona comercial"},
+                           {"E_TENIS", "Tenis/Paddle"}, {"E_TRASTERO", "Trastero"},
+                           {"E_PISCINA", "Piscina"}, {"E_GARAJE", "Garaje"}};
+const TFlag kOtros[] = {{"O_ADOM", "Permiten animales domesticos"}};
+
+template <size_t N>
+QGroupBox *GrupoFlags(QWidget *padre, const QString &titulo, const TFlag (&flags)[N], int columnas)
+{
+    auto *g = new QGroupBox(titulo, padre);
+    auto *l = new QGridLayout(g);
+    for (size_t i = 0; i < N; ++i) {
+        auto *c = Crear<QCheckBox>(g, QString::fromLatin1(flags[i].columna));
+        c->setText(QString::fromUtf8(flags[i].texto));
+        l->addWidget(c, int(i) / columnas, int(i) % columnas);
+    }
+    return g;
+}
+
+QString TextoFecha(const QVariant &v)
+{
+    const QDateTime dt = TField::parseDateTime(v.toString());
+    return dt.isValid() ? dt.toString(QStringLiteral("dd/MM/yyyy")) : v.toString();
+}
+
+} // namespace
+
+
+// ---------------------------------------------------------------- General
+
+TpagGeneral::TpagGeneral(QWidget *parent) : QWidget(parent)
+{
+    auto *pagina = this;
+    auto *FECHA = Fecha(pagina, QStringLiteral("FECHA"));
+    FECHA->setDateTime(QDateTime::currentDateTime());
+    auto *F_RENUEVA = Fecha(pagina, QStringLiteral("F_RENUEVA"));
+    F_RENUEVA->setEnabled(false);
+    F_RENUEVA->setDateTime(F_RENUEVA->minimumDateTime());
+    EXPORTADO = Crear<QCheckBox>(pagina, QStringLiteral("EXPORTADO"));
+    EXPORTADO->setText(QStringLiteral("Actualizado (se ha exportado)"));
+    COD_PROV = Crear<TRxKqLookupEdit_Provincias>(pagina, QStringLiteral("COD_PROV"));
+    COD_POB = Crear<TRxKqLookupEdit_Pueblos>(pagina, QStringLiteral("COD_POB"));
+    COD_PROV->SetComboEnlace(COD_POB);
+    DIR = Edit(pagina, QStringLiteral("DIR"), 40);
+    C_POSTAL = Edit(pagina, QStringLiteral("C_POSTAL"), 5);
+    auto *DESCRIP = Memo(pagina, QStringLiteral("DESCRIP"));
+    auto *TIPO = Crear<TkqComboTipos>(pagina, QStringLiteral("TIPO"));
+    OP = Crear<TkqComboOPs>(pagina, QStringLiteral("OP"));
+    PRECIOVENTA = Crear<TkqPrecioCalc>(pagina, QStringLiteral("PRECIOVENTA"));
+    PRECIOALQUILER = Crear<TkqPrecioCalc>(pagina, QStringLiteral("PRECIOALQUILER"));
+    auto *TBXLink1 = Crear<TkqLinkLabel>(pagina, QStringLiteral("TBXLink1"));
+    TBXLink1->setText(QStringLiteral("Calcular cuota/mes"));
+    auto *sup = Crear<TRxCalcEdit>(pagina, QStringLiteral("SUP"));
+    sup->SetDecimales(2);
+    auto *nban = Crear<TRxCalcEdit>(pagina, QStringLiteral("G_NBAN"));
+    nban->SetDecimales(0);
+    auto *nhab = Crear<TRxCalcEdit>(pagina, QStringLiteral("G_NHAB"));
+    nhab->SetDecimales(0);
+    auto *planta = Crear<TRxCalcEdit>(pagina, QStringLiteral("P_NPLANTA"));
+    planta->SetDecimales(2);
+
+    auto *datos = new QGridLayout;
+    int f = 0;
+    datos->addWidget(Etiqueta(pagina, QStringLiteral("Fecha alta"), FECHA), f, 0);
+    datos->addWidget(FECHA, f, 1);
+    datos->addWidget(Etiqueta(pagina, QStringLiteral("Ultima actuall."), F_RENUEVA), f, 2);
+    datos->addWidget(F_RENUEVA, f, 3);
+    datos->addWidget(EXPORTADO, f, 4, 1, 2);
+    ++f;
+    datos->addWidget(Etiqueta(pagina, QStringLiteral("Provincia"), COD_PROV), f, 0);
+    datos->addWidget(COD_PROV, f, 1);
+    datos->addWidget(Etiqueta(pagina, QStringLiteral("Poblacion"), COD_POB), f, 2);
+    datos->addWidget(COD_POB, f, 3, 1, 3);
+    ++f;
+    datos->addWidget(Etiqueta(pagina, QStringLiteral("Direccion"), DIR), f, 0);
+    datos->addWidget(DIR, f, 1, 1, 3);
+    datos->addWidget(Etiqueta(pagina, QStringLiteral("Cód.Postal"), C_POSTAL), f, 4);
+    datos->addWidget(C_POSTAL, f, 5);
+    ++f;
+    datos->addWidget(Etiqueta(pagina, QStringLiteral("Tipo de inmueble"), TIPO), f, 0);
+    datos->addWidget(TIPO, f, 1);
+    datos->addWidget(Etiqueta(pagina, QStringLiteral("Regimen"), OP), f, 2);
+    datos->addWidget(OP, f, 3);
+    ++f;
+    datos->addWidget(Etiqueta(pagina, QStringLiteral("Precio Venta"), PRECIOVENTA), f, 0);
+    datos->addWidget(PRECIOVENTA, f, 1);
+    datos->addWidget(Etiqueta(pagina, QStringLiteral("Precio Alquiler"), PRECIOALQUILER), f, 2);
+    datos->addWidget(PRECIOALQUILER, f, 3);
+    datos->addWidget(TBXLink1, f, 4, 1, 2);
+    ++f;
+    datos->addWidget(Etiqueta(pagina, QStringLiteral("Superficie"), sup), f, 0);
+    auto *conM2 = new QHBoxLayout;
+    conM2->addWidget(sup);
+    conM2->addWidget(new QLabel(QStringLiteral("m2"), pagina));
+    datos->addLayout(conM2, f, 1);
+    datos->addWidget(Etiqueta(pagina, QStringLiteral("Habitaciones"), nhab), f, 2);
+    datos->addWidget(nhab, f, 3);
+    ++f;
+    datos->addWidget(Etiqueta(pagina, QStringLiteral("Nº Baños"), nban), f, 0);
+    datos->addWidget(nban, f, 1);
+    datos->addWidget(Etiqueta(pagina, QStringLiteral("Nº de planta"), planta), f, 2);
+    datos->addWidget(planta, f, 3);
+    ++f;
+    datos->addWidget(Etiqueta(pagina, QStringLiteral("Observaciones"), DESCRIP), f, 0);
+    datos->addWidget(DESCRIP, f, 1, 1, 5);
+
+    auto *grupos = new QGridLayout;
+    grupos->addWidget(GrupoFlags(pagina, QStringLiteral("General"), kGeneral, 2), 0, 0);
+    grupos->addWidget(GrupoFlags(pagina, QStringLiteral("Otros"), kOtros, 1), 1, 0);
+    grupos->addWidget(GrupoFlags(pagina, QStringLiteral("Interior"), kInterior, 3), 0, 1, 2, 1);
+    grupos->addWidget(GrupoFlags(pagina, QStringLiteral("Exterior"), kExterior, 2), 0, 2, 2, 1);
+
+    auto *l = new QVBoxLayout(pagina);
+    l->addLayout(datos);
+    l->addLayout(grupos);
+    l->addStretch();
+
+    connect(OP, &QComboBox::activated, this, &TpagGeneral::ReglaOperacion);
+    connect(TBXLink1, &TkqLinkLabel::onClick, this, &TpagGeneral::calcularCuota);
+}
+
+void TpagGeneral::ReglaOperacion()
+{
+    const int op = OP->GetCodigo();
+    PRECIOVENTA->setEnabled(op == 2 || op == 0);
+    PRECIOALQUILER->setEnabled(!PRECIOVENTA->isEnabled() || op == 0);
+}
+
+void TpagGeneral::PonerLugar(const QString &provincia, const QString &pueblo)
+{
+    COD_PROV->SetValor(provincia);
+    COD_POB->SetValor(pueblo);
+}
+
+void TpagGeneral::Desexportar() { EXPORTADO->setChecked(false); }
+QString TpagGeneral::Provincia() const { return COD_PROV->GetValor(); }
+QString TpagGeneral::Pueblo() const { return COD_POB->GetValor(); }
+QString TpagGeneral::Direccion() const { return DIR->text(); }
+QString TpagGeneral::CodigoPostal() const { return C_POSTAL->text(); }
+double TpagGeneral::PrecioVenta() const { return PRECIOVENTA->Value(); }
+
+// ---------------------------------------------------------------- Fotos
+
+std::function<QStringList(QWidget *, const QString &, const QString &, const QString &)> TpagFotos::DialogoImagenes =
+    [](QWidget *parent, const QString &titulo, const QString &carpeta, const QString &filtro) {
+        return QFileDialog::getOpenFileNames(parent, titulo, carpeta, filtro);
+    };
+
+TpagFotos::TpagFotos(QWidget *parent) : QWidget(parent)
+{
+    auto *pagina = this;
+    auto *info = new tkqlabelInfo(QStringLiteral("El sistema adaptará automáticamente el tamaño de la foto. Utilice el "
+                                                 "botón derecho para ver opciones."),
+                                  pagina);
+    fileimg = Crear<QLineEdit>(pagina, QStringLiteral("fileimg"));
+    fileimgBoton = fileimg->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    fileimgBoton->setObjectName(QStringLiteral("fileimgBoton"));
+    fileimgBoton->setToolTip(QStringLiteral("Seleccione imagen..."));
+    visorFotos = Crear<TkqVisorImages>(pagina, QStringLiteral("visorFotos"));
+    visorFotos->setMaxImages(6);
+    visorFotos->setMinimumSize(380, 320);
+
+    auto *fila = new QHBoxLayout;
+    fila->addWidget(Etiqueta(pagina, QStringLiteral("Añadir foto"), fileimg));
+    fila->addWidget(fileimg, 1);
+    auto *l = new QVBoxLayout(pagina);
+    l->addWidget(info);
+    l->addLayout(fila);
+    l->addWidget(visorFotos, 1);
+
+    FCarpetaDialogo = LeerIni(QStringLiteral("Main"), QStringLiteral("SourcePathImg"));
+    // The gallery's panels come and go: a drop or a removal is a change.
+    visorFotos->Contenido()->installEventFilter(this);
+    connect(visorFotos, &TkqVisorImages::cambio, this, &TpagFotos::cambiada);
+}
+
+bool TpagFotos::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (!FMostrando && objeto == visorFotos->Contenido()
+        && (evento->type() == QEvent::ChildRemoved || evento->type() == QEvent::ChildPolished))
+        emit cambiada();
+    return QWidget::eventFilter(objeto, evento);
+}
+
+QList<TFoto> TpagFotos::Fotos() const
+{
+    QList<TFoto> fotos;
+    for (int i = 0; i < visorFotos->NumImagenes(); ++i) {
+        const TpanelImagen *p = visorFotos->PanelImagen(i);
+        fotos << TFoto{p->Fichero(), p->FicheroOriginal(), p->Origen(), p->Tamano(), p->GetDescripcion()};
+    }
+    return fotos;
+}
+
+int TpagFotos::Numero() const { return visorFotos->NumImagenes(); }
+
+void TpagFotos::Mostrar(const QList<TFoto> &fotos)
+{
+    QScopedValueRollback<bool> mostrando(FMostrando, true);
+    visorFotos->LimpiarImagenes();
+    for (const TFoto &f : fotos) {
+        if (!visorFotos->AnadirImagen(f.mostrado, f.descripcion))
+            continue;
+        TpanelImagen *p = visorFotos->PanelImagen(visorFotos->NumImagenes() - 1);
+        if (!f.completa.isEmpty())
+            p->SetFicheroOriginal(f.completa);
+        p->SetOrigen(f.origen);
+    }
+    FFirma = Firma();
+}
+
+QStringList TpagFotos::Firma() const
+{
+    QStringList firma;
+    for (int i = 0; i < visorFotos->NumImagenes(); ++i) {
+        const TpanelImagen *p = visorFotos->PanelImagen(i);
+        firma << p->Fichero() + u'\n' + p->GetDescripcion();
+    }
+    return firma;
+}
+
+bool TpagFotos::Cambiada() const { return Firma() != FFirma; }
+
+void TpagFotos::ElegirFicheros()
+{
+    const QStringList ficheros = DialogoImagenes(
+        this, QStringLiteral("Seleccione imagen..."), FCarpetaDialogo,
+        QStringLiteral("Todos los formatos disponibles (*.jpg *.bmp *.gif);;Imagen Bitmap (*.bmp);;"
+                       "Imagen Gif (*.gif);;Imagen JPG (*.jpg)"));
+    Anadir(ficheros);
+}
+
+void TpagFotos::Anadir(const QStringList &ficheros)
+{
+    if (ficheros.isEmpty())
+        return;
+    fileimg->setText(QDir::toNativeSeparators(ficheros.first()));
+    for (const QString &f : ficheros)
+        visorFotos->AnadirImagen(f, QFileInfo(f).fileName());
+    FCarpetaDialogo = QFileInfo(ficheros.first()).absolutePath();
+    EscribirIni(QStringLiteral("Main"), QStringLiteral("SourcePathImg"), QDir::toNativeSeparators(FCarpetaDialogo));
+    emit cambiada();
+}
+
+// ---------------------------------------------------------------- lists
+
+TpagLista::TpagLista(QWidget *parent, const QString &tabla, const QString &sql)
+    : QWidget(parent), FTabla(tabla), FSql(sql), FModelo(new QSqlQueryModel(this))
+{
+}
+
+void TpagLista::Construir(const QString &nombre, const QStringList &botones, const QStringList &textos)
+{
+    FRejilla->setObjectName(nombre);
+    FRejilla->SetDataSource(FModelo);
+    FRejilla->Loaded();
+    auto *bts = new QHBoxLayout;
+    QList<QPushButton *> b;
+    for (int i = 0; i < 3; ++i) {
+        b << Boton(this, botones.at(i), textos.at(i));
+        bts->addWidget(b.last());
+    }
+    bts->addStretch();
+    auto *l = new QVBoxLayout(this);
+    l->addLayout(bts);
+    l->addWidget(FRejilla, 1);
+    connect(b[0], &QPushButton::clicked, this, &TpagLista::nuevo);
+    connect(b[1], &QPushButton::clicked, this, &TpagLista::modificar);
+    connect(FRejilla, &QAbstractItemView::doubleClicked, this, &TpagLista::modificar);
+    connect(b[2], &QPushButton::clicked, this, &TpagLista::borrar);
+}
+
+void TpagLista::Abrir(int cod)
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta"), false));
+    if (!q.prepare(FSql))
+        throw EDatabaseError(q.lastError().text());
+    q.bindValue(QStringLiteral(":cod"), cod);
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().text());
+    FModelo->setQuery(std::move(q));
+    // Read to the end, so no statement stays open on the connection.
+    FRejilla->FetchAll();
+}
+
+bool TpagLista::Seleccion(int *cod, int *orden) const
+{
+    const int fila = FRejilla->FilaActual();
+    if (fila < 0)
+        return false;
+    *cod = FRejilla->Valor(fila, QStringLiteral("COD")).toInt();
+    *orden = FRejilla->Valor(fila, QStringLiteral("ORDEN")).toInt();
+    return true;
+}
+
+TpagMensajes::TpagMensajes(QWidget *parent)
+    : TpagLista(parent, QStringLiteral("fmmsg"), QStringLiteral("select * from fmmsg where cod=:cod order by fmmsg.fecha desc"))
+{
+    FRejilla = new TkqDBGRID(this);
+    TkqGridField fecha;
+    fecha.FieldName = QStringLiteral("FECHA");
+    fecha.DisplayLabel = QStringLiteral("Fecha");
+    fecha.OnGetText = [](const QVariant &v, int) { return TextoFecha(v); };
+    TkqGridField de;
+    de.FieldName = QStringLiteral("FROM");
+    de.DisplayLabel = QStringLiteral("Enviado por");
+    de.DisplayWidth = 25;
+    TkqGridField cuerpo;
+    cuerpo.FieldName = QStringLiteral("BODY");
+    cuerpo.DisplayLabel = QStringLiteral("Mensaje");
+    cuerpo.DisplayWidth = 50;
+    FRejilla->SetFields({fecha, de, cuerpo});
+    // Attended messages are struck through.
+    FRejilla->onDataPaint = [](TkqDBGRID *sender, QPainter *, const TkqColumn &, int fila, const QRect &rect, bool &) {
+        if (sender->Valor(fila, QStringLiteral("STATUS")).toInt() == 1)
+            sender->TacharLinea(rect);
+    };
+    Construir(QStringLiteral("gmensajes"),
+              {QStringLiteral("btNuevoMensaje"), QStringLiteral("btModificaMensaje"), QStringLiteral("TBXButton5")},
+              {QStringLiteral("Crear mensaje"), QStringLiteral("Modificar"), QStringLiteral("Borrar")});
+}
+
+TpagGastos::TpagGastos(QWidget *parent)
+    : TpagLista(parent, QStringLiteral("fmgst"),
+                QStringLiteral("select * from fmgst where fmgst.cod=:cod order by fmgst.fecha desc"))
+{
+    FRejilla = new TkqDBGRID(this);
+    TkqGridField fecha;
+    fecha.FieldName = QStringLiteral("FECHA");
+    fecha.DisplayLabel = QStringLiteral("Fecha");
+    fecha.OnGetText = [](const QVariant &v, int) { return TextoFecha(v); };
+    TkqGridField tipo;
+    tipo.FieldName = QStringLiteral("TIPO");
+    tipo.DisplayLabel = QStringLiteral("Tipo de gasto");
+    tipo.DisplayWidth = 30;
+    TkqGridField importe;
+    importe.FieldName = QStringLiteral("IMPORTE");
+    importe.DisplayLabel = QStringLiteral("Importe");
+    importe.Alignment = taRightJustify;
+    importe.DisplayWidth = 14;
+    importe.OnGetText = [](const QVariant &v, int) { return v.isNull() ? QString() : FormatoMoneda(v.toDouble()); };
+    TkqGridField notas;
+    notas.FieldName = QStringLiteral("OBS");
+    notas.DisplayLabel = QStringLiteral("Notas");
+    notas.DisplayWidth = 40;
+    FRejilla->SetFields({fecha, tipo, importe, notas});
+    Construir(QStringLiteral("ggastos"),
+              {QStringLiteral("btGastoNuevo"), QStringLiteral("btGastoModificar"), QStringLiteral("btGastoBorrar")},
+              {QStringLiteral("Nuevo gasto"), QStringLiteral("Modificar"), QStringLiteral("Borrar")});
+}
+
+// ---------------------------------------------------------------- Registro
+
+TpagRegistro::TpagRegistro(QWidget *parent) : QWidget(parent)
+{
+    auto *pagina = this;
+
+    struct TLinea {
+        const char *columna;
+        const char *texto;
+        int ancho;
+    };
+    const TLinea lineas[] = {{"REG_EN", "Registrado en", 80},     {"REG_NO", "Nº Registro", 40},
+                             {"REG_TOMO", "Tomo", 40},            {"REG_LIBRO", "Libro", 40},
+                             {"REG_FOLIO", "Folio", 40},          {"REG_FINCA", "Finca", 40},
+                             {"REG_INS", "Incripción", 40},       {"REG_UTM", "UTM", 60},
+                             {"REG_CATASTRO", "Referencia catastral", 40}, {"REG_DFISICOS", "Datos fisicos", 60},
+                             {"REG_TITULO", "Titulo", 80}};
+    auto *g = new QGridLayout;
+    int i = 0;
+    for (const TLinea &t : lineas) {
+        auto *e = Edit(pagina, QString::fromLatin1(t.columna), t.ancho);
+        const int fila = i / 2, col = (i % 2) * 2;
+        g->addWidget(Etiqueta(pagina, QString::fromUtf8(t.texto), e), fila, col);
+        g->addWidget(e, fila, col + 1);
+        ++i;
+    }
+    int fila = (i + 1) / 2;
+    auto *vmin = Crear<TkqPrecioCalc>(pagina, QStringLiteral("REG_VAL_MIN"));
+    auto *vmax = Crear<TkqPrecioCalc>(pagina, QStringLiteral("REG_VAL_MAX"));
+    auto *valores = new QHBoxLayout;
+    valores->addWidget(Etiqueta(pagina, QStringLiteral("Mínimo"), vmin));
+    valores->addWidget(vmin);
+    valores->addWidget(Etiqueta(pagina, QStringLiteral("Maximo"), vmax));
+    valores->addWidget(vmax);
+    g->addWidget(new QLabel(QStringLiteral("Valor escritura"), pagina), fila, 0);
+    g->addLayout(valores, fila, 1, 1, 3);
+    ++fila;
+    const TLinea memos[] = {{"REG_PROPIETARIOS", "Propietarios registrales", 0},
+                            {"REG_CARGAS", "Cargas", 0},
+                            {"REG_GASTOS", "Gastos", 0},
+                            {"REG_OBS", "Observaciones", 0}};
+    i = 0;
+    for (const TLinea &t : memos) {
+        auto *m = Memo(pagina, QString::fromLatin1(t.columna), 50);
+        const int col = (i % 2) * 2;
+        g->addWidget(Etiqueta(pagina, QString::fromUtf8(t.texto), m), fila + i / 2, col, Qt::AlignTop);
+        g->addWidget(m, fila + i / 2, col + 1);
+        ++i;
+    }
+    auto *l = new QVBoxLayout(pagina);
+    l->addLayout(g);
+    l->addStretch();
+}
+
+// ---------------------------------------------------------------- Privado
+
+TpagPrivado::TpagPrivado(QWidget *parent) : QWidget(parent)
+{
+    auto *pagina = this;
+
+    auto *info = new tkqlabelInfo(QStringLiteral("Estos datos son de caracter informativo para la agencia gestora, y "
+                                                 "permiten relacionar el inmueble con el propietario real. Por lo tanto "
+                                                 "estos datos no serán traspasados ni publicados."),
+                                  pagina);
+    auto *nombre = Edit(pagina, QStringLiteral("CON_NOMBRE"), 80);
+    CON_DIR = Edit(pagina, QStringLiteral("CON_DIR"), 80);
+    CON_C_POSTAL = Edit(pagina, QStringLiteral("CON_C_POSTAL"), 7);
+    CON_COD_PROV = Crear<TRxKqLookupEdit_Provincias>(pagina, QStringLiteral("CON_COD_PROV"));
+    CON_COD_POB = Crear<TRxKqLookupEdit_Pueblos>(pagina, QStringLiteral("CON_COD_POB"));
+    CON_COD_PROV->SetComboEnlace(CON_COD_POB);
+    auto *tel = Edit(pagina, QStringLiteral("CON_TEL"), 10);
+    auto *movil = Edit(pagina, QStringLiteral("CON_TEL_MOVIL"), 10);
+    auto *horario = Edit(pagina, QStringLiteral("CON_HORARIO"), 20);
+    auto *obs = Memo(pagina, QStringLiteral("CON_OBS"));
+    auto *TBXButton3 = Boton(pagina, QStringLiteral("TBXButton3"), QStringLiteral("Copiar datos del inmueble"));
+
+    auto *g = new QGridLayout;
+    g->addWidget(Etiqueta(pagina, QStringLiteral("Nombre"), nombre), 0, 0);
+    g->addWidget(nombre, 0, 1, 1, 3);
+    g->addWidget(Etiqueta(pagina, QStringLiteral("Direccion"), CON_DIR), 1, 0);
+    g->addWidget(CON_DIR, 1, 1, 1, 3);
+    g->addWidget(Etiqueta(pagina, QStringLiteral("Provincia"), CON_COD_PROV), 2, 0);
+    g->addWidget(CON_COD_PROV, 2, 1);
+    g->addWidget(Etiqueta(pagina, QStringLiteral("Poblacion"), CON_COD_POB), 2, 2);
+    g->addWidget(CON_COD_POB, 2, 3);
+    g->addWidget(Etiqueta(pagina, QStringLiteral("Cód.Postal"), CON_C_POSTAL), 3, 0);
+    g->addWidget(CON_C_POSTAL, 3, 1);
+    g->addWidget(TBXButton3, 3, 3);
+    g->addWidget(Etiqueta(pagina, QStringLiteral("Telefono"), tel), 4, 0);
+    g->addWidget(tel, 4, 1);
+    g->addWidget(Etiqueta(pagina, QStringLiteral("Movil"), movil), 4, 2);
+    g->addWidget(movil, 4, 3);
+    g->addWidget(Etiqueta(pagina, QStringLiteral("Horario de llamada"), horario), 5, 0);
+    g->addWidget(horario, 5, 1);
+    g->addWidget(Etiqueta(pagina, QStringLiteral("Observaciones"), obs), 6, 0, Qt::AlignTop);
+    g->addWidget(obs, 6, 1, 1, 3);
+
+    // The fee group; its computations live with the valuation tools.
+    auto *honorarios = new QGroupBox(pagina);
+    honorarios->setObjectName(QStringLiteral("gbHonorarios"));
+    auto *minimo = Crear<TCurrencyEdit>(honorarios, QStringLiteral("CON_PRECIO_MINIMO"));
+    auto *pct = Crear<TPorcentajeEdit>(honorarios, QStringLiteral("CON_HONO_PCT"));
+    auto *fija = Crear<TCurrencyEdit>(honorarios, QStringLiteral("CON_HONO_FIJA"));
+    auto *total = Crear<TCurrencyEdit>(honorarios, QStringLiteral("CON_HONO_TOTAL"));
+    total->setEnabled(false);
+    auto *precio = Crear<TCurrencyEdit>(honorarios, QStringLiteral("CON_HONO_PRECIO"));
+    precio->setEnabled(false);
+    auto *h = new QGridLayout(honorarios);
+    h->addWidget(Etiqueta(honorarios, QStringLiteral("Precio Propietario"), minimo), 0, 0);
+    h->addWidget(minimo, 1, 0);
+    h->addWidget(new QLabel(QStringLiteral("%"), honorarios), 1, 1);
+    h->addWidget(Etiqueta(honorarios, QStringLiteral("Comision"), pct), 0, 2);
+    h->addWidget(pct, 1, 2);
+    h->addWidget(new QLabel(QStringLiteral("+"), honorarios), 1, 3);
+    h->addWidget(Etiqueta(honorarios, QStringLiteral("Cantidad Fija"), fija), 0, 4);
+    h->addWidget(fija, 1, 4);
+    h->addWidget(new QLabel(QStringLiteral("="), honorarios), 1, 5);
+    h->addWidget(Etiqueta(honorarios, QStringLiteral("Honorarios"), total), 0, 6);
+    h->addWidget(total, 1, 6);
+    h->addWidget(Etiqueta(honorarios, QStringLiteral("Precio final del inmueble"), precio), 0, 7);
+    h->addWidget(precio, 1, 7);
+
+    auto *l = new QVBoxLayout(pagina);
+    l->addWidget(info);
+    l->addLayout(g);
+    l->addWidget(honorarios);
+    l->addStretch();
+    connect(TBXButton3, &QPushButton::clicked, this, &TpagPrivado::copiarDatos);
+}
+
+void TpagPrivado::CopiarDatos(const QString &provincia, const QString &pueblo, const QString &direccion,
+                              const QString &codigoPostal)
+{
+    CON_COD_PROV->SetValor(provincia);
+    CON_COD_POB->SetValor(pueblo);
+    CON_DIR->setText(direccion);
+    CON_C_POSTAL->setText(codigoPostal);
+}
+
+// ---------------------------------------------------------------- Estadisticas
+
+TpagEstadisticas::TpagEstadisticas(QWidget *parent) : QWidget(parent) {}
+
+// ---------------------------------------------------------------- Ver anuncio
+
+TpagAnuncio::TpagAnuncio(QWidget *parent) : QWidget(parent)
+{
+    auto *pagina = this;
+
+    auto *info = new tkqlabelInfo(QStringLiteral("Este sistema proporciona una ayuda para la publicación de inmuebles "
+                                                 "mediante prensa impresa. Es posible que se requieran de ajustes en el "
+                                                 "texto generado automáticamente."),
+                                  pagina);
+    auto *cab = Edit(pagina, QStringLiteral("PUB_CAB"), 80);
+    auto *cuerpo = Memo(pagina, QStringLiteral("PUB_BODY"), 70);
+    auto *pie = Edit(pagina, QStringLiteral("PUB_PIE"), 80);
+    auto *maxPal = Crear<TRxSpinEdit>(pagina, QStringLiteral("PUB_MAX_PAL"));
+    maxPal->setRange(0, 500);
+    auto *palabras = new QLabel(QStringLiteral("0 letras usadas en 0 palabras"), pagina);
+    palabras->setObjectName(QStringLiteral("lbPalabras"));
+    auto *trCab = Edit(pagina, QStringLiteral("PUB_TR_CAB"), 80);
+    auto *trCuerpo = Memo(pagina, QStringLiteral("PUB_TR_BODY"), 70);
+    auto *trPie = Edit(pagina, QStringLiteral("PUB_TR_PIE"), 80);
+
+    auto *opciones = new QVBoxLayout;
+    opciones->addWidget(Etiqueta(pagina, QStringLiteral("Max.Palabras 0=ilimitadas"), maxPal));
+    opciones->addWidget(maxPal);
+    const TFlag flags[] = {{"PUB_INC", "Incluir en publicidad"},
+                           {"PUB_IPRECIO", "Mostrar precio"},
+                           {"PUB_ISUP", "Mostrar superficie"},
+                           {"PUB_IESCAP", "Incluir en escaparate"}};
+    for (const TFlag &f : flags) {
+        auto *c = Crear<QCheckBox>(pagina, QString::fromLatin1(f.columna));
+        c->setText(QString::fromUtf8(f.texto));
+        opciones->addWidget(c);
+    }
+    opciones->addStretch();
+
+    auto *g = new QGridLayout;
+    g->addWidget(new QLabel(QStringLiteral("Anuncio original"), pagina), 0, 0, 1, 2);
+    g->addWidget(Etiqueta(pagina, QStringLiteral("Cabecera"), cab), 1, 0);
+    g->addWidget(cab, 1, 1);
+    g->addWidget(cuerpo, 2, 0, 1, 2);
+    g->addWidget(Etiqueta(pagina, QStringLiteral("Pie"), pie), 3, 0);
+    g->addWidget(pie, 3, 1);
+    g->addWidget(palabras, 4, 1, Qt::AlignRight);
+    g->addLayout(opciones, 1, 2, 4, 1);
+    g->addWidget(new QLabel(QStringLiteral("Traducción online"), pagina), 5, 0, 1, 2);
+    g->addWidget(new tkqlabelInfo(QStringLiteral("La traducción online necesita una conexión a Internet y utiliza un "
+                                                 "servicio público de traducción web."),
+                                  pagina),
+                 6, 0, 1, 3);
+    g->addWidget(Etiqueta(pagina, QStringLiteral("Cabecera"), trCab), 7, 0);
+    g->addWidget(trCab, 7, 1);
+    g->addWidget(trCuerpo, 8, 0, 1, 2);
+    g->addWidget(Etiqueta(pagina, QStringLiteral("Pie"), trPie), 9, 0);
+    g->addWidget(trPie, 9, 1);
+
+    auto *l = new QVBoxLayout(pagina);
+    l->addWidget(info);
+    l->addLayout(g);
+    l->addStretch();
+}
