@@ -156,10 +156,15 @@ bool TFicherosPendientes::Ejecutar(const TOperacion &op, QString *error)
     return false;
 }
 
+std::function<void(int)> TFicherosPendientes::AntesDeOperacion;
+
 void TFicherosPendientes::Aplicar()
 {
     QStringList errores;
+    int indice = 0;
     for (const TOperacion &op : std::as_const(FOperaciones)) {
+        if (AntesDeOperacion)
+            AntesDeOperacion(indice++);
         QString error;
         if (!Ejecutar(op, &error))
             errores << error;

@@ -20,6 +20,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TFicherosPendientes {
 public:
@@ -53,6 +54,10 @@ public:
     static QStringList Carpetas();
     // Names of temporary copies start with this.
     static QString PrefijoTemporal() { return QStringLiteral(".tmp-"); }
+
+    // Tests only: runs before Aplicar carries out operation `indice` (from
+    // 0), so a test can kill the program at that very moment.
+    static std::function<void(int indice)> AntesDeOperacion;
 
 private:
     struct TOperacion {
