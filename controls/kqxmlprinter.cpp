@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QWidget>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <stdexcept>
@@ -79,12 +80,22 @@ bool textoElemento(QXmlStreamReader &r, QString &texto, QString &motivo)
 
 // A whole number of millimetres: anything that is not one counts as 0, but a
 // number no page can hold is a fault rather than an overflow later.
+// True for a whole number too long for an int: it is out of any range,
+// not "not a number".
+bool enteroDesbordado(const QString &texto)
+{
+    static const QRegularExpression entero(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+    bool ok = false;
+    texto.toInt(&ok);
+    return !ok && entero.match(texto).hasMatch();
+}
+
 bool leerMilimetros(const QString &texto, const char *elemento, int &valor, QString &motivo)
 {
     bool ok = false;
     const int v = texto.toInt(&ok);
     valor = ok ? v : 0;
-    if (std::abs(qint64(valor)) > Tkqxmlprinter::MaxMilimetros) {
+    if (enteroDesbordado(texto) || std::abs(qint64(valor)) > Tkqxmlprinter::MaxMilimetros) {
         motivo = QStringLiteral("el valor de \"%1\" (%2) está fuera de los límites de la página")
                      .arg(QLatin1String(elemento), texto);
         return false;
@@ -232,7 +243,7 @@ private:
         if (obj.tipo != Objeto::Imagen) {
             bool ok = false;
             const int t = size.toInt(&ok);
-            if (ok) {
+            if (ok || enteroDesbordado(size)) {
                 // Qt cannot set a size below one point; a huge one stalls the layout.
                 if (t < 1 || t > 1000) {
                     fallo.motivo = QStringLiteral("el tamaño de letra (%1) no es válido").arg(size);

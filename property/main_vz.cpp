@@ -1,10 +1,12 @@
 #include <QApplication>
 #include "vz.h"
 #include "kqdialogs.h"
+#include "kqtraduccion.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    CargarTraduccionesQt();
     SesionVz sesion;
     if (ArrancarVz(sesion) != ResultadoArranque::Principal)
         return 0;

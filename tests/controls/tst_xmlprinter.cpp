@@ -372,6 +372,16 @@ private slots:
                                 << QStringList{"Objeto 2:", "falta el elemento \"id\""};
         QTest::newRow("numero desmedido") << plantilla(bueno + objeto(99999, 1, 1, 1, "left", "Lejos", "texto"))
                                           << QStringList{"Objeto 2 (id \"Lejos\")", "\"left\" (99999)"};
+        // Past the integer range is out of range too, not "not a number" (0 mm).
+        QTest::newRow("numero fuera de los enteros")
+            << plantilla(bueno + objeto("10", "99999999999", "1", "1", "left", "Fuera", "texto"))
+            << QStringList{"Objeto 2 (id \"Fuera\")", "\"top\" (99999999999)"};
+        QTest::newRow("numero negativo fuera de los enteros")
+            << plantilla(bueno + objeto("-99999999999", "1", "1", "1", "left", "Fuera", "texto"))
+            << QStringList{"Objeto 2 (id \"Fuera\")", "\"left\" (-99999999999)"};
+        QTest::newRow("letra fuera de los enteros")
+            << plantilla(bueno + objeto(1, 1, 1, 1, "left", "Enorme", "texto", "<font><size>99999999999</size></font>"))
+            << QStringList{"Objeto 2 (id \"Enorme\")", "tamaño de letra (99999999999)"};
         QTest::newRow("letra imposible")
             << plantilla(bueno + objeto(1, 1, 1, 1, "left", "Cero", "texto", "<font><size>0</size></font>"))
             << QStringList{"Objeto 2 (id \"Cero\")", "tamaño de letra (0)"};
