@@ -1,5 +1,8 @@
 #include "RxKqLookupEdit.h"
 
+#include "ctllog.h"
+#include "kqcomando.h"
+
 #include <QCollator>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -168,14 +171,8 @@ void TRxKqLookupEdit::ComprobarCambio()
 
 void TRxKqLookupEdit::showPopup()
 {
-    if (!FActiva && !FSQL.isEmpty()) {
-        try {
-            Abrir();
-        } catch (const std::exception &e) {
-            ShowMessage(QString::fromStdString(e.what()));
-            return;
-        }
-    }
+    if (!FActiva && !FSQL.isEmpty() && !EjecutarComando([this] { Abrir(); }, lcControls()))
+        return;
     if (FCursor >= 0 && FCursor != currentIndex()) {
         ActualizandoGuard g(FActualizando);
         setCurrentIndex(FCursor);
@@ -199,13 +196,7 @@ void TRxKqLookupEdit::focusOutEvent(QFocusEvent *e)
 
 void TRxKqLookupEdit::comprobarDesdeEvento()
 {
-    try {
-        ComprobarCambio();
-    } catch (const std::exception &e) {
-        ShowMessage(QString::fromStdString(e.what()));
-    } catch (...) {
-        ShowMessage(QStringLiteral("Error desconocido"));
-    }
+    EjecutarComando([this] { ComprobarCambio(); }, lcControls());
 }
 
 void TRxKqLookupEdit::llenarLista()

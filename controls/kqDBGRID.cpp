@@ -1,5 +1,8 @@
 #include "kqDBGRID.h"
 
+#include "ctllog.h"
+#include "kqcomando.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QDir>
@@ -628,6 +631,7 @@ TkqDBGRID::~TkqDBGRID()
         if (!objectName().isEmpty())
             GuardarDiseno();
     } catch (...) {
+        qCWarning(lcControls).noquote() << "layout not saved:" << TextoExcepcion(std::current_exception());
     }
     if (FFuente)
         FFuente->disconnect(this);
@@ -915,16 +919,8 @@ void TkqDBGRID::TitleClick(int columna)
     if (col.FieldName == FOrden.Campo)
         modo = FOrden.Modo == moNada ? moAscendente : FOrden.Modo == moAscendente ? moDescendente : moNada;
     bool ok = false;
-    if (onSetOrder) {
-        try {
-            onSetOrder(col, modo, ok);
-        } catch (const std::exception &e) {
-            ok = false;
-            ShowMessage(QString::fromStdString(e.what()));
-        } catch (...) {
-            ok = false;
-        }
-    }
+    if (onSetOrder && !EjecutarComando([&] { onSetOrder(col, modo, ok); }, lcControls()))
+        ok = false;
     if (ok) {
         FOrden.Campo = col.FieldName;
         FOrden.Modo = modo;
@@ -1065,11 +1061,11 @@ void TkqDBGRID::DrawCell(QPainter *p, const QRect &rect, int fila, int columna)
         if (onDataPaint) {
             p->save();
             FCanvas = p;
+            // No message box may open while painting: the error is logged.
             try {
                 onDataPaint(this, p, FColumnas.at(columna), fila, rect, pintado);
-            } catch (const std::exception &e) {
-                qWarning("TkqDBGRID onDataPaint: %s", e.what());
             } catch (...) {
+                qCWarning(lcControls).noquote() << "onDataPaint:" << TextoExcepcion(std::current_exception());
             }
             FCanvas = nullptr;
             p->restore();
@@ -1221,10 +1217,8 @@ QString TkqDBGRID::TextoCelda(int fila, int columna) const
     if (f.OnGetText) {
         try {
             return f.OnGetText(v, fila);
-        } catch (const std::exception &ex) {
-            qWarning("TkqDBGRID OnGetText: %s", ex.what());
-            return QString();
         } catch (...) {
+            qCWarning(lcControls).noquote() << "OnGetText:" << TextoExcepcion(std::current_exception());
             return QString();
         }
     }
