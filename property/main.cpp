@@ -35,6 +35,10 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -43,23 +47,8 @@
 
 Tfrmain *frmain = nullptr;
 
-const QStringList TablaPrecios = {
-    QStringLiteral("1000"),   QStringLiteral("5000"),   QStringLiteral("10000"),  QStringLiteral("15000"),
-    QStringLiteral("20000"),  QStringLiteral("25000"),  QStringLiteral("30000"),  QStringLiteral("40000"),
-    QStringLiteral("60000"),  QStringLiteral("80000"),  QStringLiteral("100000"), QStringLiteral("150000"),
-    QStringLiteral("200000"), QStringLiteral("300000"), QStringLiteral("400000"), QStringLiteral("500000"),
-    QStringLiteral("1000000")};
-
 namespace {
 QString texto(const std::exception &e) { return QString::fromStdString(e.what()); }
-
-// Key of a picker or code as a bound value: a number when it reads as one.
-QVariant valorClave(const QString &s)
-{
-    bool ok = false;
-    const qlonglong n = s.trimmed().toLongLong(&ok);
-    return ok ? QVariant(n) : QVariant(s);
-}
 
 QPixmap iconoFoto()
 {
@@ -76,44 +65,269 @@ QPixmap iconoFoto()
     return p;
 }
 
+// The rows of a statement one at a time, forward only: only the current row
+// is held, so a pass over many rows keeps memory flat. "?" take `valores` in
+// order.
+class TCursorAdelante : public TDataSet {
+public:
+    TCursorAdelante(const QString &sql, const QVariantList &valores) : FSQL(sql), FValores(valores) {}
+    ~TCursorAdelante() override { Close(); }
+
+    void First() override
+    {
+        if (FLeidas > 1)
+            throw EDatabaseError(QStringLiteral("El cursor solo avanza"));
+    }
+    void Last() override { throw EDatabaseError(QStringLiteral("El cursor solo avanza")); }
+    void Prior() override { throw EDatabaseError(QStringLiteral("El cursor solo avanza")); }
+    void Next() override
+    {
+        checkActive();
+        if (FConsulta.next()) {
+            for (int i = 0; i < FFila.size(); ++i)
+                FFila[i] = FConsulta.value(i);
+            loadRow(FFila);
+            ++FLeidas;
+            m_eof = false;
+        } else {
+            if (FConsulta.lastError().isValid())
+                throw EDatabaseError(FConsulta.lastError().text());
+            m_eof = true;
+        }
+        m_empty = FLeidas == 0;
+        m_bof = FLeidas <= 1;
+    }
+    int RecordCount() override { throw EDatabaseError(QStringLiteral("El cursor no conoce el número de filas")); }
+
+protected:
+    void doOpen() override
+    {
+        FConsulta = QSqlQuery(database());
+        FConsulta.setForwardOnly(true);
+        if (!FConsulta.prepare(FSQL))
+            throw EDatabaseError(FConsulta.lastError().text());
+        for (const QVariant &v : FValores)
+            FConsulta.addBindValue(v);
+        if (!FConsulta.exec())
+            throw EDatabaseError(FConsulta.lastError().text());
+        const QSqlRecord rec = FConsulta.record();
+        std::vector<std::unique_ptr<TField>> campos;
+        for (int i = 0; i < rec.count(); ++i) {
+            TFieldType t = TFieldType::ftString;
+            switch (rec.field(i).metaType().id()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong: t = TFieldType::ftInteger; break;
+            case QMetaType::Double: t = TFieldType::ftFloat; break;
+            default: break;
+            }
+            campos.push_back(std::make_unique<TField>(this, rec.fieldName(i), t, 0));
+        }
+        setFields(std::move(campos));
+        FFila = QVariantList(rec.count());
+        FLeidas = 0;
+        m_state = TDataSetState::dsBrowse;
+        Next();
+    }
+    void doClose() override
+    {
+        FConsulta.finish();
+        FConsulta = QSqlQuery();
+    }
+
+private:
+    QString FSQL;
+    QVariantList FValores;
+    QSqlQuery FConsulta;
+    QVariantList FFila;
+    int FLeidas = 0;
+};
+
 // Lower-cases only A to Z: accented capitals stay as they are.
+QChar minusculaAscii(QChar c)
+{
+    return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c;
+}
+
 QString minusculasAscii(QString s)
 {
     for (QChar &c : s)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
+        c = minusculaAscii(c);
     return s;
+}
+
+// The words of a search, lower-cased as descriptions are.
+QStringList palabrasBuscadas(const QString &texto)
+{
+    QStringList palabras = texto.split(u' ', Qt::SkipEmptyParts);
+    for (QString &p : palabras)
+        p = minusculasAscii(p);
+    return palabras;
+}
+
+// Whether `texto`, lower-cased, holds `palabra`; compared in place, as a
+// search compares every row's description.
+bool contieneMinusculas(QStringView texto, QStringView palabra)
+{
+    for (qsizetype i = 0; i + palabra.size() <= texto.size(); ++i) {
+        qsizetype j = 0;
+        while (j < palabra.size() && minusculaAscii(texto[i + j]) == palabra[j])
+            ++j;
+        if (j == palabra.size())
+            return true;
+    }
+    return false;
+}
+
+// Every word must be in the description.
+bool contieneTodas(const QString &descripcion, const QStringList &palabras)
+{
+    for (const QString &p : palabras)
+        if (!contieneMinusculas(descripcion, p))
+            return false;
+    return true;
 }
 } // namespace
 
 // ---------------------------------------------------------------- model
 
-TkqModeloConsulta::TkqModeloConsulta(TQuery *consulta, QObject *parent) : QAbstractTableModel(parent), FConsulta(consulta)
+namespace {
+// Rows read at a time, and blocks kept: a few screens either way.
+constexpr int kFilasBloque = 256;
+constexpr int kBloquesGuardados = 16;
+
+QSqlQuery ejecutar(const QSqlDatabase &db, const QStringList &lineas, const QVariantList &valores)
 {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(lineas.join(u'\n')))
+        throw EDatabaseError(q.lastError().text());
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().text());
+    return q;
+}
+} // namespace
+
+TkqModeloCartera::TkqModeloCartera(QObject *parent) : QAbstractTableModel(parent) {}
+TkqModeloCartera::~TkqModeloCartera() = default;
+
+QSqlDatabase TkqModeloCartera::baseDatos() const
+{
+    const QSqlDatabase db = QSqlDatabase::database(Conexion, false);
+    if (!db.isValid() || !db.isOpen())
+        throw EDatabaseError(QStringLiteral("La base de datos %1 no está abierta").arg(Conexion));
+    return db;
 }
 
-void TkqModeloConsulta::Reiniciar()
+void TkqModeloCartera::Vaciar()
 {
     beginResetModel();
-    FCampos = FConsulta->Active() ? FConsulta->FieldNames() : QStringList();
-    FFilas = FConsulta->Active() ? FConsulta->RecordCount() : 0;
+    FBloques.clear();
+    FFilas = 0;
+    FActivo = false;
     endResetModel();
 }
 
-int TkqModeloConsulta::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : FFilas; }
-int TkqModeloConsulta::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(FCampos.size()); }
+void TkqModeloCartera::Cargar(const TFiltroCartera &filtro)
+{
+    Vaciar();
+    TFiltroCartera sinOrden = filtro;
+    sinOrden.ModoOrden = moNada;
+    QVariantList valores;
+    const QStringList lineas = SentenciaCartera(sinOrden, {QStringLiteral("count(*)")}, &valores);
+    QSqlQuery q = ejecutar(baseDatos(), lineas, valores);
+    if (!q.next())
+        throw EDatabaseError(q.lastError().text());
+    beginResetModel();
+    FFiltro = filtro;
+    FFilas = q.value(0).toInt();
+    FActivo = true;
+    endResetModel();
+}
 
-QVariant TkqModeloConsulta::data(const QModelIndex &index, int role) const
+const TkqModeloCartera::Bloque &TkqModeloCartera::bloque(int numero) const
+{
+    auto it = FBloques.find(numero);
+    if (it == FBloques.end()) {
+        if (FBloques.size() >= kBloquesGuardados) {
+            auto viejo = FBloques.begin();
+            for (auto b = FBloques.begin(); b != FBloques.end(); ++b)
+                if (b->uso < viejo->uso)
+                    viejo = b;
+            FBloques.erase(viejo);
+        }
+        Bloque b;
+        // Painting cannot take an error: a block that cannot be read shows
+        // empty, and the next refresh reads it again.
+        try {
+            QVariantList valores;
+            QStringList lineas = SentenciaCartera(FFiltro, CamposRejilla, &valores);
+            lineas << QStringLiteral("limit ? offset ?");
+            valores << kFilasBloque << qint64(numero) * kFilasBloque;
+            QSqlQuery q = ejecutar(baseDatos(), lineas, valores);
+            const int columnas = int(CamposRejilla.size());
+            b.celdas.reserve(size_t(kFilasBloque) * size_t(columnas));
+            while (q.next()) {
+                for (int c = 0; c < columnas; ++c)
+                    b.celdas.push_back(q.value(c));
+                ++b.filas;
+            }
+        } catch (const EDatabaseError &e) {
+            qWarning("portfolio block %d: %s", numero, e.what());
+        }
+        it = FBloques.insert(numero, std::move(b));
+    }
+    it->uso = ++FReloj;
+    return *it;
+}
+
+QVariant TkqModeloCartera::Valor(int fila, int columna) const
+{
+    if (!FActivo || fila < 0 || fila >= FFilas || columna < 0 || columna >= CamposRejilla.size())
+        return {};
+    const Bloque &b = bloque(fila / kFilasBloque);
+    const int f = fila % kFilasBloque;
+    if (f >= b.filas)
+        return {};
+    return b.celdas[size_t(f) * size_t(CamposRejilla.size()) + size_t(columna)];
+}
+
+int TkqModeloCartera::FilaDeCodigo(const QVariant &cod) const
+{
+    if (!FActivo || cod.isNull())
+        return -1;
+    for (auto it = FBloques.cbegin(); it != FBloques.cend(); ++it)
+        for (int f = 0; f < it->filas; ++f)
+            if (it->celdas[size_t(f) * size_t(CamposRejilla.size())] == cod)
+                return it.key() * kFilasBloque + f;
+    QVariantList valores;
+    QStringList lineas = SentenciaCartera(FFiltro, {QStringLiteral("COD")}, &valores);
+    lineas << QStringLiteral("limit -1");
+    QSqlQuery q = ejecutar(baseDatos(), lineas, valores);
+    for (int fila = 0; q.next(); ++fila)
+        if (q.value(0) == cod)
+            return fila < FFilas ? fila : -1;
+    return -1;
+}
+
+int TkqModeloCartera::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : FFilas; }
+int TkqModeloCartera::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !FActivo ? 0 : int(CamposRejilla.size());
+}
+
+QVariant TkqModeloCartera::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return FConsulta->ValueAt(index.row(), index.column());
+    return Valor(index.row(), index.column());
 }
 
-QVariant TkqModeloConsulta::headerData(int section, Qt::Orientation o, int role) const
+QVariant TkqModeloCartera::headerData(int section, Qt::Orientation o, int role) const
 {
-    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < FCampos.size())
-        return FCampos[section];
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columnCount())
+        return CamposRejilla[section];
     return QAbstractTableModel::headerData(section, o, role);
 }
 
@@ -204,10 +418,8 @@ Tfrmain::Tfrmain(QWidget *parent) : QMainWindow(parent)
     kqidioma = new tkqidioma(this);
     kqidioma->setObjectName(QStringLiteral("kqidioma"));
 
-    consulta = new TQuery(this);
-    consulta->setObjectName(QStringLiteral("consulta"));
-    consulta->SQL = QStringLiteral("select * from fminm");
-    modelo = new TkqModeloConsulta(consulta, this);
+    modelo = new TkqModeloCartera(this);
+    modelo->setObjectName(QStringLiteral("consulta"));
 
     AbridorInmueble = [this](int codigo) {
         auto espera = std::make_unique<Tfresperando>(this);
@@ -475,7 +687,6 @@ void Tfrmain::FormCreate()
     CargarCombo(edPRECIO, TablaPrecios);
     gridmain->Loaded();
     Comando([this] { RefrescarRejilla(); });
-    // Item hints stay off the status bar: its panels have fixed meanings.
     edOP->setCurrentIndex(0);
     edTIPO->setCurrentIndex(0);
     edPRECIO->setCurrentIndex(edPRECIO->count() - 1);
@@ -493,94 +704,46 @@ void Tfrmain::CargarCombo(QComboBox *combo, const QStringList &valores)
     combo->addItems(valores);
 }
 
+TFiltroCartera Tfrmain::FiltroActual() const
+{
+    TFiltroCartera f;
+    f.Activo = aFiltro->isChecked();
+    f.Provincia = edCOD_PROV->GetValor();
+    f.Pueblo = edCOD_POB->GetValor();
+    f.Tipo = edTIPO->GetCodigo();
+    f.Operacion = edOP->GetCodigo();
+    f.Precio = edPRECIO->currentIndex();
+    f.CampoOrden = CampoOrden;
+    f.ModoOrden = ModoOrden;
+    f.CamposOrden = CamposRejilla;
+    return f;
+}
+
 QStringList Tfrmain::SentenciaRejilla(QVariantList *valores) const
 {
-    QStringList l{QStringLiteral("select * from fminm")};
-    valores->clear();
-    if (aFiltro->isChecked()) {
-        const QString prov = edCOD_PROV->GetValor();
-        if (prov.isEmpty()) {
-            l << QStringLiteral("where cod_prov=0");
-        } else {
-            l << QStringLiteral("where cod_prov=?");
-            *valores << valorClave(prov);
-        }
-        const QString pob = edCOD_POB->GetValor();
-        if (!pob.isEmpty()) {
-            l << QStringLiteral("and cod_pob=?");
-            *valores << valorClave(pob);
-        }
-        if (edTIPO->GetCodigo() >= 0) {
-            l << QStringLiteral("and tipo=?");
-            *valores << edTIPO->GetCodigo();
-        }
-        if (edOP->GetCodigo() >= 0) {
-            l << QStringLiteral("and op=?");
-            *valores << edOP->GetCodigo();
-        }
-        const int i = edPRECIO->currentIndex();
-        if (i >= 0 && i < TablaPrecios.size()) {
-            l << QStringLiteral("and precioventa<=?");
-            *valores << TablaPrecios[i].toDouble();
-        }
-    }
-    // The sort column comes from the grid's own columns, never from text.
-    if (!CampoOrden.isEmpty() && modelo->columnCount() > 0) {
-        QString campo;
-        for (int c = 0; c < modelo->columnCount(); ++c)
-            if (modelo->headerData(c, Qt::Horizontal).toString().compare(CampoOrden, Qt::CaseInsensitive) == 0)
-                campo = modelo->headerData(c, Qt::Horizontal).toString();
-        if (!campo.isEmpty() && ModoOrden == moAscendente)
-            l << QStringLiteral("order by %1 asc").arg(campo);
-        else if (!campo.isEmpty() && ModoOrden == moDescendente)
-            l << QStringLiteral("order by %1 desc").arg(campo);
-    }
-    return l;
+    return SentenciaCartera(FiltroActual(), CamposRejilla, valores);
 }
 
 void Tfrmain::RefrescarRejilla()
 {
     const int fila = gridmain->FilaActual();
     const QVariant marca = fila >= 0 ? gridmain->Valor(fila, QStringLiteral("COD")) : QVariant();
+    const TFiltroCartera filtro = FiltroActual();
     QVariantList valores;
-    const QStringList lineas = SentenciaRejilla(&valores);
-    FUltimaSentencia = lineas;
+    FUltimaSentencia = SentenciaCartera(filtro, CamposRejilla, &valores);
     gridmain->setUpdatesEnabled(false);
     struct Reactivar {
         Tfrmain *w;
         ~Reactivar()
         {
             w->gridmain->setUpdatesEnabled(true);
-            w->status[2]->setText(QStringLiteral("Número de registro: %1").arg(w->consulta->Active() ? w->consulta->RecordCount() : 0));
+            w->status[2]->setText(QStringLiteral("Número de registro: %1").arg(w->modelo->rowCount()));
         }
     } reactivar{this};
 
-    consulta->Close();
-    modelo->Reiniciar();
-    consulta->SQL = lineas.join(u'\n');
-    consulta->clearParams();
-    QString sql = consulta->SQL;
-    // Positional values become named ones for the query object.
-    for (int i = 0; i < valores.size(); ++i) {
-        const QString nombre = QStringLiteral("v%1").arg(i);
-        sql.replace(sql.indexOf(u'?'), 1, u':' + nombre);
-        consulta->setParam(nombre, valores[i]);
-    }
-    consulta->SQL = sql;
-    consulta->Open();
-    modelo->Reiniciar();
-    if (consulta->RecordCount() > 0) {
-        int destino = 0;
-        if (marca.isValid()) {
-            const int col = consulta->FieldByName(QStringLiteral("COD"))->Index();
-            for (int r = 0; r < consulta->RecordCount(); ++r)
-                if (consulta->ValueAt(r, col) == marca) {
-                    destino = r;
-                    break;
-                }
-        }
-        gridmain->SetFilaActual(destino);
-    }
+    modelo->Cargar(filtro);
+    if (modelo->rowCount() > 0)
+        gridmain->SetFilaActual(qMax(modelo->FilaDeCodigo(marca), 0));
 }
 
 void Tfrmain::gridmainSetOrder(const TkqColumn &column, TkqModoOrden &modo, bool &ok)
@@ -630,7 +793,7 @@ void Tfrmain::aInm_NuevoExecute()
 void Tfrmain::aInm_ModificarExecute()
 {
     const int fila = gridmain->FilaActual();
-    if (!consulta->Active() || consulta->RecordCount() == 0 || fila < 0) {
+    if (modelo->rowCount() == 0 || fila < 0) {
         aInm_NuevoExecute();
         return;
     }
@@ -656,11 +819,7 @@ void Tfrmain::SetTextoBusqueda(const QString &texto)
 
 bool Tfrmain::ContienePalabras(const QString &descripcion) const
 {
-    const QString d = minusculasAscii(descripcion);
-    for (const QString &p : FTextoBusqueda.split(u' ', Qt::SkipEmptyParts))
-        if (!d.contains(minusculasAscii(p)))
-            return false;
-    return true;
+    return contieneTodas(descripcion, palabrasBuscadas(FTextoBusqueda));
 }
 
 void Tfrmain::aBusquedaExecute()
@@ -670,25 +829,41 @@ void Tfrmain::aBusquedaExecute()
 
 void Tfrmain::Buscar(bool nueva)
 {
-    if (!aBusqueda->isEnabled() || FTextoBusqueda.isEmpty() || !consulta->Active())
+    if (!aBusqueda->isEnabled() || FTextoBusqueda.isEmpty() || !modelo->Activo())
         return;
     if (!FTextoBusqueda.endsWith(u' '))
         FTextoBusqueda += u' ';
-    const int total = consulta->RecordCount();
-    int fila = nueva ? 0 : gridmain->FilaActual() + 1;
-    bool encontrado = false;
+    const int total = modelo->rowCount();
+    const int inicio = nueva ? 0 : gridmain->FilaActual() + 1;
+
+    // The rows the grid shows, from `inicio` on, with the description's columns.
+    QVariantList valores;
+    QStringList lineas = SentenciaCartera(modelo->Filtro(), QStringList(QStringLiteral("COD")) + CamposDescripcion(), &valores);
+    lineas << QStringLiteral("limit -1 offset ?");
+    valores << qMax(inicio, 0);
+    TCursorAdelante filas(lineas.join(u'\n'), valores);
+    filas.Open();
+    const TField *cod = filas.FieldByName(QStringLiteral("COD"));
+    const TDescriptorInmueble descriptor(&filas);
+    const QStringList palabras = palabrasBuscadas(FTextoBusqueda);
+
+    int encontrada = -1;
     QString descripcion;
     Tdmprovincias::MemoriaNombres memoria;
-    for (; fila < total; ++fila) {
-        consulta->MoveTo(fila);
-        descripcion = DescripcionInmueble(consulta, 0);
-        if (ContienePalabras(descripcion)) {
-            encontrado = true;
-            break;
+    for (int fila = qMax(inicio, 0); !filas.Eof() && encontrada < 0; filas.Next(), ++fila) {
+        descripcion = descriptor.Describir(0);
+        if (!contieneTodas(descripcion, palabras))
+            continue;
+        // The data may have changed since the grid was filled: the grid's row
+        // is the one with this code, and only one after the start counts.
+        encontrada = fila;
+        if (modelo->Codigo(fila) != cod->Value()) {
+            const int otra = modelo->FilaDeCodigo(cod->Value());
+            encontrada = otra >= inicio ? otra : -1;
         }
     }
-    if (encontrado) {
-        gridmain->SetFilaActual(fila);
+    if (encontrada >= 0) {
+        gridmain->SetFilaActual(encontrada);
         gridmain->setFocus();
         ShowMessage(descripcion);
     } else {
@@ -704,7 +879,7 @@ void Tfrmain::aBuscarInmuebleExecute()
     TfrBusquedaavanzada dlg(this);
     if (dlg.exec() != 1)
         return;
-    if (consulta->Active() && consulta->RecordCount() > 0)
+    if (modelo->rowCount() > 0)
         gridmain->SetFilaActual(0);
     SetTextoBusqueda(dlg.edBuscar->text());
     Buscar(true);
@@ -717,6 +892,10 @@ void Tfrmain::showEvent(QShowEvent *e)
 
 bool Tfrmain::event(QEvent *e)
 {
+    // Menu and tool-bar hints never reach the status bar: a message there
+    // would hide its panels, whose texts must stay in view.
+    if (e->type() == QEvent::StatusTip)
+        return true;
     if (e->type() == QEvent::WindowActivate)
         FormActivate();
     return QMainWindow::event(e);

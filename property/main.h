@@ -2,13 +2,17 @@
 // Main window of `vz`: the portfolio grid, its filter bar, the word search
 // and the commands that open properties.
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QSqlDatabase>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <vector>
 
 #include "kqDBGRID.h"
+#include "ucartera.h"
 
 class QAction;
 class QCheckBox;
@@ -19,7 +23,6 @@ class QMenu;
 class QProgressBar;
 class QTimer;
 class QToolBar;
-class TQuery;
 class TkqComboOPs;
 class TkqComboTipos;
 class TkqEditCustom;
@@ -29,22 +32,49 @@ class tkqidioma;
 
 #include "rep_deg.h"
 
-// The rows of a query as a read-only table for the grid; the query keeps
-// every row in memory, so counts and searches need no further reads.
-class TkqModeloConsulta : public QAbstractTableModel {
+// The properties a filter selects, as a read-only table for the grid with
+// the grid's columns. Loading only counts them; rows are read a block at a
+// time when shown, and only the blocks last shown are kept, so opening and
+// refreshing read one screen, not the portfolio. Every ordered statement over
+// the filter carries a LIMIT clause, which makes SQLite break ties by table
+// order in all of them: a position means the same row in each.
+class TkqModeloCartera : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit TkqModeloConsulta(TQuery *consulta, QObject *parent = nullptr);
-    void Reiniciar();   // after the query was reopened
+    explicit TkqModeloCartera(QObject *parent = nullptr);
+    ~TkqModeloCartera() override;
+
+    QString Conexion = QStringLiteral("beta");
+    // Counts the rows of the filter; on failure the model is left empty and
+    // EDatabaseError is raised.
+    void Cargar(const TFiltroCartera &filtro);
+    void Vaciar();
+    bool Activo() const { return FActivo; }
+    const TFiltroCartera &Filtro() const { return FFiltro; }
+    QVariant Valor(int fila, int columna) const;
+    QVariant Codigo(int fila) const { return Valor(fila, 0); }
+    // Row of the property `cod` in the filter's order, -1 when not shown.
+    int FilaDeCodigo(const QVariant &cod) const;
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
 
 private:
-    TQuery *FConsulta;
-    QStringList FCampos;
+    struct Bloque {
+        std::vector<QVariant> celdas;   // rows x columns
+        int filas = 0;
+        quint64 uso = 0;
+    };
+    const Bloque &bloque(int numero) const;
+    QSqlDatabase baseDatos() const;
+
+    TFiltroCartera FFiltro;
     int FFilas = 0;
+    bool FActivo = false;
+    mutable QHash<int, Bloque> FBloques;
+    mutable quint64 FReloj = 0;
 };
 
 // Shown while a property form is being prepared.
@@ -67,9 +97,6 @@ public:
     TkqEditCustom *edBuscar;
 };
 
-// Limits of the price filter; index i of the price combo is entry i.
-extern const QStringList TablaPrecios;
-
 class Tfrmain : public QMainWindow {
     Q_OBJECT
 public:
@@ -83,6 +110,8 @@ public:
     bool ContienePalabras(const QString &descripcion) const;
     static void CargarCombo(QComboBox *combo, const QStringList &valores);
 
+    // The filter bar and the grid's sort as they stand now.
+    TFiltroCartera FiltroActual() const;
     // The statement the grid runs, one line per entry, with "?" for the
     // bound values returned in `valores`.
     QStringList SentenciaRejilla(QVariantList *valores) const;
@@ -97,8 +126,7 @@ public:
     // Opens the property form; replaced by tests and until the form exists.
     std::function<void(int codigo)> AbridorInmueble;
 
-    TQuery *consulta;
-    TkqModeloConsulta *modelo;
+    TkqModeloCartera *modelo;
     TkqDBGRID *gridmain;
     QDockWidget *pnFiltro;
     TRxKqLookupEdit_FiltroProvincias *edCOD_PROV;

@@ -3,62 +3,13 @@
 #include "dmprv.h"
 #include "kqComboBox.h"
 #include "kqdataset.h"
-#include "umsg.h"
+
+#include <QStringBuilder>
+#include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace {
-
-// The description under construction: text, words counted so far, budget.
-class TDescripcion {
-public:
-    TDescripcion(TDataSet *row, int maxPalabras) : m_row(row), m_max(maxPalabras) {}
-
-    QString texto;
-
-    // A column the table lacks reads as empty, like a blank column.
-    QString LeerTexto(const QString &campo) const
-    {
-        const TField *f = m_row->FindField(campo);
-        return f ? f->AsString() : QString();
-    }
-    int LeerEntero(const QString &campo) const
-    {
-        const TField *f = m_row->FindField(campo);
-        return f ? f->AsInteger() : 0;
-    }
-    double LeerReal(const QString &campo) const
-    {
-        const TField *f = m_row->FindField(campo);
-        return f ? f->AsFloat() : 0.0;
-    }
-
-    // Gate text for a flag column: only a stored 1 lets its piece through;
-    // blank columns of old rows are not set.
-    QString Bandera(const QString &campo) const
-    {
-        return LeerTexto(campo) == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
-    }
-
-    // The budget is checked before the piece, so the text may run one piece
-    // past it.
-    void AnadirTexto(const QString &gate, const QString &piece)
-    {
-        if (m_max > 0 && m_palabras > m_max)
-            return;
-        if (!gate.isEmpty() && gate != QLatin1String("1"))
-            return;
-        if (QString(piece).remove(u' ').isEmpty())
-            return;
-        if (!texto.isEmpty())
-            texto += QStringLiteral(", ");
-        texto += piece;
-        m_palabras += ContarPalabras(piece);
-    }
-
-private:
-    TDataSet *m_row;
-    int m_max;
-    int m_palabras = 0;
-};
 
 struct TRasgo {
     const char *campo;
@@ -95,7 +46,145 @@ const TRasgo RasgosDespues[] = {
     {"E_GARAJE", "garaje"},
 };
 
+constexpr int kRasgosAntes = int(std::size(RasgosAntes));
+constexpr int kRasgosDespues = int(std::size(RasgosDespues));
+
+// A column the table lacks reads as empty, like a blank column.
+QString leerTexto(const TField *f) { return f ? f->AsString() : QString(); }
+int leerEntero(const TField *f) { return f ? f->AsInteger() : 0; }
+double leerReal(const TField *f) { return f ? f->AsFloat() : 0.0; }
+
+// Only a stored 1 sets a flag; blank columns of old rows are not set. Whole
+// numbers and text are read as they are; anything else as its text.
+bool bandera(const TField *f)
+{
+    if (!f)
+        return false;
+    const QVariant v = f->Value();
+    if (v.isNull())
+        return false;
+    switch (v.typeId()) {
+    case QMetaType::LongLong: return v.toLongLong() == 1;
+    case QMetaType::Int: return v.toInt() == 1;
+    case QMetaType::QString: return v.toString() == QLatin1String("1");
+    default: return f->AsString() == QLatin1String("1");
+    }
+}
+
+// FormatoNumero(valor, 2), built in one buffer: the description formats two
+// numbers a row and a search describes every row. The same digits
+// (QString::number), the same grouping of the whole part and the same sign
+// rule (no "-" before a value that rounds to zero).
+QString numeroDosDecimales(double valor)
+{
+    if (!std::isfinite(valor))
+        valor = 0;
+    const QString plano = QString::number(std::fabs(valor), 'f', 2);
+    const qsizetype punto = plano.indexOf(u'.');
+    const qsizetype entero = punto < 0 ? plano.size() : punto;
+    bool cero = true;
+    for (const QChar c : plano)
+        cero = cero && (c == u'0' || c == u'.');
+    QString out;
+    out.reserve(plano.size() + entero / 3 + 2);
+    if (valor < 0 && !cero)
+        out += u'-';
+    for (qsizetype i = 0; i < entero; ++i) {
+        if (i > 0 && (entero - i) % 3 == 0)
+            out += u'.';
+        out += plano[i];
+    }
+    out += u',';
+    if (punto >= 0)
+        out += QStringView(plano).mid(punto + 1);
+    return out;
+}
+
+bool soloBlancos(const QString &s)
+{
+    for (const QChar c : s)
+        if (c != u' ')
+            return false;
+    return true;
+}
+
+// The description under construction: text, words counted so far, budget.
+class TDescripcion {
+public:
+    explicit TDescripcion(int maxPalabras) : m_max(maxPalabras) {}
+
+    QString texto;
+
+    // The budget is checked before the piece, so the text may run one piece
+    // past it.
+    void AnadirTexto(const QString &piece)
+    {
+        if (m_max > 0 && m_palabras > m_max)
+            return;
+        if (soloBlancos(piece))
+            return;
+        if (!texto.isEmpty())
+            texto += QLatin1String(", ");
+        texto += piece;
+        m_palabras += ContarPalabras(piece);
+    }
+
+private:
+    int m_max;
+    int m_palabras = 0;
+};
+
 } // namespace
+
+// The dataset's fields for every column the text reads, and the texts of
+// the flags, decoded once.
+struct TDescriptorInmueble::Campos {
+    const TField *provincia, *pueblo, *tipo, *op, *sup, *dir, *postal, *habitaciones, *banos, *pancha, *rampa,
+        *venta, *alquiler;
+    const TField *antes[kRasgosAntes];
+    const TField *despues[kRasgosDespues];
+};
+
+namespace {
+const QString *textosRasgos()
+{
+    static const auto textos = [] {
+        std::vector<QString> t;
+        for (const TRasgo &r : RasgosAntes)
+            t.push_back(QString::fromUtf8(r.texto));
+        for (const TRasgo &r : RasgosDespues)
+            t.push_back(QString::fromUtf8(r.texto));
+        return t;
+    }();
+    return textos.data();
+}
+} // namespace
+
+TDescriptorInmueble::TDescriptorInmueble(TDataSet *row) : FRow(row)
+{
+    if (!row || !row->Active())
+        return;
+    auto c = std::make_shared<Campos>();
+    auto campo = [row](const char *nombre) -> const TField * { return row->FindField(QLatin1String(nombre)); };
+    c->provincia = campo("COD_PROV");
+    c->pueblo = campo("COD_POB");
+    c->tipo = campo("TIPO");
+    c->op = campo("OP");
+    c->sup = campo("SUP");
+    c->dir = campo("DIR");
+    c->postal = campo("C_POSTAL");
+    c->habitaciones = campo("G_NHAB");
+    c->banos = campo("G_NBAN");
+    c->pancha = campo("P_PANCHA");
+    c->rampa = campo("P_RAMPA");
+    c->venta = campo("PRECIOVENTA");
+    c->alquiler = campo("PRECIOALQUILER");
+    for (int i = 0; i < kRasgosAntes; ++i)
+        c->antes[i] = campo(RasgosAntes[i].campo);
+    for (int i = 0; i < kRasgosDespues; ++i)
+        c->despues[i] = campo(RasgosDespues[i].campo);
+    FCampos = std::move(c);
+}
 
 int ContarPalabras(const QString &texto)
 {
@@ -111,46 +200,66 @@ QString TextoCantidad(int n, const QString &palabra)
     return texto;
 }
 
+QStringList CamposDescripcion()
+{
+    QStringList campos = {QStringLiteral("COD_PROV"), QStringLiteral("COD_POB"), QStringLiteral("TIPO"),
+                          QStringLiteral("OP"),       QStringLiteral("SUP"),     QStringLiteral("DIR"),
+                          QStringLiteral("C_POSTAL"), QStringLiteral("G_NHAB"),  QStringLiteral("G_NBAN"),
+                          QStringLiteral("P_PANCHA"), QStringLiteral("P_RAMPA")};
+    for (const TRasgo &r : RasgosAntes)
+        campos << QLatin1String(r.campo);
+    for (const TRasgo &r : RasgosDespues)
+        campos << QLatin1String(r.campo);
+    campos << QStringLiteral("PRECIOVENTA") << QStringLiteral("PRECIOALQUILER");
+    return campos;
+}
+
 QString DescripcionInmueble(TDataSet *row, int maxPalabras)
 {
-    if (!row || !row->Active())
-        return {};
-    TDescripcion d(row, maxPalabras);
+    return TDescriptorInmueble(row).Describir(maxPalabras);
+}
 
-    const int provincia = d.LeerEntero(QStringLiteral("COD_PROV"));
-    const int pueblo = d.LeerEntero(QStringLiteral("COD_POB"));
+QString TDescriptorInmueble::Describir(int maxPalabras) const
+{
+    if (!FCampos || !FRow->Active())
+        return {};
+    const Campos &c = *FCampos;
+    TDescripcion d(maxPalabras);
+
+    const int provincia = leerEntero(c.provincia);
+    const int pueblo = leerEntero(c.pueblo);
     QString nombrePueblo, nombreProvincia;
     if (dmprovincias) {
         nombrePueblo = dmprovincias->NombrePueblo(provincia, pueblo);
         nombreProvincia = dmprovincias->NombreProvincia(provincia);
     }
-    d.texto = NombreTipo(d.LeerEntero(QStringLiteral("TIPO"))) + QStringLiteral(" en ")
-              + NombreOperacion(d.LeerEntero(QStringLiteral("OP"))) + QStringLiteral(" en ")
-              + nombrePueblo + u'(' + nombreProvincia + u')';
+    const int op = leerEntero(c.op);
+    d.texto.reserve(320);
+    d.texto += NombreTipo(leerEntero(c.tipo)) % QLatin1String(" en ") % NombreOperacion(op) % QLatin1String(" en ")
+               % nombrePueblo % u'(' % nombreProvincia % u')';
 
-    d.AnadirTexto(QString(), QStringLiteral(" de ") + FormatoNumero(d.LeerReal(QStringLiteral("SUP")), 2)
-                                 + QStringLiteral(" m2"));
-    d.AnadirTexto(QString(), d.LeerTexto(QStringLiteral("DIR")) + u'(' + d.LeerTexto(QStringLiteral("C_POSTAL")) + u')');
+    d.AnadirTexto(QLatin1String(" de ") % numeroDosDecimales(leerReal(c.sup)) % QLatin1String(" m2"));
+    d.AnadirTexto(leerTexto(c.dir) % u'(' % leerTexto(c.postal) % u')');
 
     // Each count is shown only when there is at least one.
-    const int habitaciones = d.LeerEntero(QStringLiteral("G_NHAB"));
-    const int banos = d.LeerEntero(QStringLiteral("G_NBAN"));
-    d.AnadirTexto(habitaciones > 0 ? QStringLiteral("1") : QStringLiteral("0"),
-                  TextoCantidad(habitaciones, QStringLiteral("Dormitorio")));
-    d.AnadirTexto(banos > 0 ? QStringLiteral("1") : QStringLiteral("0"),
-                  TextoCantidad(banos, QStringLiteral("Baño")));
+    const int habitaciones = leerEntero(c.habitaciones);
+    const int banos = leerEntero(c.banos);
+    if (habitaciones > 0)
+        d.AnadirTexto(TextoCantidad(habitaciones, QStringLiteral("Dormitorio")));
+    if (banos > 0)
+        d.AnadirTexto(TextoCantidad(banos, QStringLiteral("Baño")));
 
-    for (const TRasgo &r : RasgosAntes)
-        d.AnadirTexto(d.Bandera(QLatin1String(r.campo)), QString::fromUtf8(r.texto));
-    if (d.LeerTexto(QStringLiteral("P_PANCHA")) == QLatin1String("1")
-        && d.LeerTexto(QStringLiteral("P_RAMPA")) == QLatin1String("1"))
-        d.AnadirTexto(QString(), QStringLiteral("sin barreras arquitectónicas"));
-    for (const TRasgo &r : RasgosDespues)
-        d.AnadirTexto(d.Bandera(QLatin1String(r.campo)), QString::fromUtf8(r.texto));
+    const QString *textos = textosRasgos();
+    for (int i = 0; i < kRasgosAntes; ++i)
+        if (bandera(c.antes[i]))
+            d.AnadirTexto(textos[i]);
+    if (leerTexto(c.pancha) == QLatin1String("1") && leerTexto(c.rampa) == QLatin1String("1"))
+        d.AnadirTexto(QStringLiteral("sin barreras arquitectónicas"));
+    for (int i = 0; i < kRasgosDespues; ++i)
+        if (bandera(c.despues[i]))
+            d.AnadirTexto(textos[kRasgosAntes + i]);
 
-    const int op = d.LeerEntero(QStringLiteral("OP"));
-    const double precio = d.LeerReal(op == 2 || op == 0 ? QStringLiteral("PRECIOVENTA")
-                                                        : QStringLiteral("PRECIOALQUILER"));
-    d.AnadirTexto(QString(), QStringLiteral("Precio ") + FormatoNumero(precio, 2) + QStringLiteral(" €"));
+    const double precio = leerReal(op == 2 || op == 0 ? c.venta : c.alquiler);
+    d.AnadirTexto(QLatin1String("Precio ") % numeroDosDecimales(precio) % QStringLiteral(" €"));
     return d.texto;
 }

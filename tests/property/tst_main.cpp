@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -15,6 +18,7 @@
 #include "kqedit.h"
 #include "frinm.h"
 #include "main.h"
+#include "ukqver.h"
 #include "RxKqLookupEdit.h"
 #include "testutil.h"
 
@@ -37,6 +41,10 @@ QStringList codigos(Tfrmain &w)
         out << w.gridmain->Valor(r, "COD").toString();
     return out;
 }
+
+// The grid reads its own columns only.
+const QString kSelect = "select COD,FOTO,COD_PROV,COD_POB,FECHA,TIPO,DIR,OP,PRECIOVENTA,PRECIOALQUILER,SUP,G_NHAB,G_NBAN "
+                        "from fminm";
 
 int columna(Tfrmain &w, const QString &campo)
 {
@@ -105,23 +113,23 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QVariantList>("values");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("filter off") << "off" << QStringList({"select * from fminm"}) << QVariantList() << QStringList({"1", "2", "3", "4", "5"});
-        QTest::newRow("filter off ignores controls") << "off+controls" << QStringList({"select * from fminm"}) << QVariantList()
+        QTest::newRow("filter off") << "off" << QStringList({kSelect}) << QVariantList() << QStringList({"1", "2", "3", "4", "5"});
+        QTest::newRow("filter off ignores controls") << "off+controls" << QStringList({kSelect}) << QVariantList()
                                                      << QStringList({"1", "2", "3", "4", "5"});
         QTest::newRow("start-up defaults") << "on"
-                                           << QStringList({"select * from fminm", "where cod_prov=?", "and cod_pob=?", "and tipo=?",
+                                           << QStringList({kSelect, "where cod_prov=?", "and cod_pob=?", "and tipo=?",
                                                            "and op=?", "and precioventa<=?"})
                                            << QVariantList({39, 54611, 7, 0, 1000000.0}) << QStringList({"1"});
         QTest::newRow("province cleared") << "on+noprov"
-                                          << QStringList({"select * from fminm", "where cod_prov=0", "and tipo=?", "and op=?",
+                                          << QStringList({kSelect, "where cod_prov=0", "and tipo=?", "and op=?",
                                                           "and precioventa<=?"})
                                           << QVariantList({7, 0, 1000000.0}) << QStringList();
         QTest::newRow("cheaper, any town") << "on+1000"
-                                           << QStringList({"select * from fminm", "where cod_prov=?", "and tipo=?", "and op=?",
+                                           << QStringList({kSelect, "where cod_prov=?", "and tipo=?", "and op=?",
                                                            "and precioventa<=?"})
                                            << QVariantList({39, 7, 0, 1000.0}) << QStringList({"3"});
         QTest::newRow("empty portfolio") << "on+empty"
-                                         << QStringList({"select * from fminm", "where cod_prov=?", "and cod_pob=?", "and tipo=?",
+                                         << QStringList({kSelect, "where cod_prov=?", "and cod_pob=?", "and tipo=?",
                                                          "and op=?", "and precioventa<=?"})
                                          << QVariantList({39, 54611, 7, 0, 1000000.0}) << QStringList();
     }
@@ -171,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(w->UltimaSentencia().last(), QString("order by COD_PROV desc"));
         QCOMPARE(codigos(*w).last(), QString("4"));
         click();
-        QCOMPARE(w->UltimaSentencia(), QStringList({"select * from fminm"}));
+        QCOMPARE(w->UltimaSentencia(), QStringList({kSelect}));
         QCOMPARE(w->gridmain->Valor(w->gridmain->FilaActual(), "COD").toInt(), 2);
     }
 
@@ -253,16 +261,106 @@ private Q_SLOTS:
         QCOMPARE(w->status[2]->text(), QString::fromUtf8("Número de registro: 6"));
     }
 
+    // More rows than the grid reads at a time: the count, the last rows and
+    // the return to the current property all hold past the first block.
     void countIsExactPastOneScreen()
     {
         QSqlQuery q(QSqlDatabase::database("beta"));
         q.exec("begin");
-        for (int i = 100; i < 400; ++i)
+        for (int i = 100; i < 700; ++i)
             q.exec(QString("insert into fminm (COD, COD_PROV, COD_POB, DIR) values (%1, 39, 54611, 'x')").arg(i));
         q.exec("commit");
         auto w = ventana();
-        QCOMPARE(w->status[2]->text(), QString::fromUtf8("Número de registro: 305"));
-        QCOMPARE(w->gridmain->model()->rowCount(), 305);
+        QCOMPARE(w->status[2]->text(), QString::fromUtf8("Número de registro: 605"));
+        QCOMPARE(w->gridmain->model()->rowCount(), 605);
+        QCOMPARE(w->gridmain->Valor(604, "COD").toInt(), 699);
+        QCOMPARE(w->gridmain->Valor(300, "COD").toInt(), 395);
+        w->gridmain->SetFilaActual(520);
+        w->aActualizaDatos->trigger();
+        QCOMPARE(w->gridmain->FilaActual(), 520);
+        QCOMPARE(w->gridmain->Valor(520, "COD").toInt(), 615);
+        // Sorted the other way the same property is found at its new place.
+        w->CampoOrden = "COD";
+        w->ModoOrden = moDescendente;
+        w->aActualizaDatos->trigger();
+        QCOMPARE(w->gridmain->Valor(0, "COD").toInt(), 699);
+        QCOMPARE(w->gridmain->FilaActual(), 84);
+        QCOMPARE(w->gridmain->Valor(84, "COD").toInt(), 615);
+    }
+
+    // The search reads the rows as the grid shows them; when the data have
+    // changed since, the match is placed by its code, or skipped when the
+    // grid does not show it.
+    void searchFollowsTheGrid_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QList<int>>("found");   // codes, one per search; 0: none left
+
+        QTest::newRow("in the grid's order") << "sort desc" << "calle mayor" << QList<int>{4, 1, 0};
+        QTest::newRow("row deleted since") << "delete 2" << "barrio alto" << QList<int>{3, 0};
+        QTest::newRow("row added since") << "add 6" << "nueva" << QList<int>{4, 0};
+    }
+
+    void searchFollowsTheGrid()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, words);
+        QFETCH(QList<int>, found);
+        if (change == "sort desc")
+            ExecSQL("update fminm set DIR='Calle Mayor 9' where COD=4");
+        auto w = ventana();
+        if (change == "sort desc") {
+            w->CampoOrden = "COD";
+            w->ModoOrden = moDescendente;
+            w->RefrescarRejilla();
+        }
+        if (change == "delete 2")
+            ExecSQL("delete from fminm where COD=2");
+        if (change == "add 6")
+            ExecSQL("insert into fminm (COD,COD_PROV,COD_POB,TIPO,OP,DIR) values (6,39,54611,7,0,'Ronda Nueva')");
+        w->gridmain->SetFilaActual(0);
+        w->SetTextoBusqueda(words);
+        for (int i = 0; i < found.size(); ++i) {
+            const qsizetype mensajes = pf->dialogs->shown.size();
+            if (i == 0)
+                w->aBusquedaExecute();   // from the row after the first, as F3 does
+            else
+                QTest::keyClick(w->gridmain, Qt::Key_F3);
+            if (found[i] == 0) {
+                QCOMPARE(w->TextoBusqueda(), QString());
+                QCOMPARE(pf->dialogs->shown.size(), mensajes);
+            } else {
+                QCOMPARE(w->gridmain->Valor(w->gridmain->FilaActual(), "COD").toInt(), found[i]);
+                QCOMPARE(pf->dialogs->shown.size(), mensajes + 1);
+            }
+        }
+    }
+
+    // Menu and tool-bar hints never replace the status bar's panels.
+    void hintsStayOffTheStatusBar_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("tool-bar hover") << "action";
+        QTest::newRow("status tip event") << "event";
+    }
+
+    void hintsStayOffTheStatusBar()
+    {
+        QFETCH(QString, how);
+        auto w = ventana();
+        if (how == "action") {
+            QVERIFY(w->aBuscarInmueble->showStatusText(w->pnPrincipal));
+        } else {
+            QStatusTipEvent tip(QStringLiteral("Estado de filtro"));
+            QApplication::sendEvent(w.get(), &tip);
+        }
+        QCOMPARE(w->statusBar()->currentMessage(), QString());
+        for (QLabel *panel : w->status)
+            QVERIFY(panel->isVisible());
+        QCOMPARE(w->status[0]->text(), SitioWeb());
+        QCOMPARE(w->status[1]->text(), VersionAplicacion());
+        QCOMPARE(w->status[2]->text(), QString::fromUtf8("Número de registro: 5"));
     }
 
     void askBeforeLeaving_data()
