@@ -1,21 +1,63 @@
-// Main window on a portfolio of 50,000 properties: reading every row (the
-// floor), opening the grid, a word search that matches nothing and a
-// filtered refresh.
+// Main window on a portfolio of n properties (argument, default 50,000):
+// the floors (QtSql forward-only reads of the grid's 13 columns and of the
+// description's columns, cache warm) against opening the window until
+// painted, a refresh (plain, sorted by a title, filtered) and a word search
+// that matches nothing.
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QSqlQuery>
-#include <QSqlRecord>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "dmgen.h"
 #include "dmprv.h"
 #include "main.h"
+#include "relleno_cartera.h"
 #include "testutil.h"
+#include "utinm.h"
 
-static double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+namespace {
+
+double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+constexpr int kVueltas = 5;
+
+// The best of several runs: on a shared machine the others only add noise.
+double Mejor(const std::vector<double> &v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+// Reads every row of the columns forward-only, touching each value.
+double Suelo(const QStringList &columnas, int n)
+{
+    std::vector<double> veces;
+    for (int pasada = 0; pasada <= kVueltas; ++pasada) {
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("select %1 from fminm").arg(columnas.join(u',')));
+        int filas = 0;
+        qint64 nulos = 0;
+        while (q.next()) {
+            ++filas;
+            for (int c = 0; c < columnas.size(); ++c)
+                nulos += q.value(c).isNull();
+        }
+        if (filas != n)
+            std::fprintf(stderr, "floor read %d rows of %d\n", filas, n);
+        if (pasada > 0)   // the first pass only warms the cache
+            veces.push_back(ms(t));
+    }
+    return Mejor(veces);
+}
+
+void Linea(const char *nombre, double v, double suelo, const char *cociente, double meta)
+{
+    std::printf("%-32s %8.1f ms  %s = %5.2f  goal <= %.0f\n", nombre, v, cociente, v / suelo, meta);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -24,83 +66,62 @@ int main(int argc, char **argv)
     const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 50000;
     testutil::ProgramFolder pf;
     Tdmgeneral dm;
-    {
-        QSqlQuery q(QSqlDatabase::database("beta"));
-        q.exec("begin");
-        q.prepare("insert into fminm (COD,FECHA,TIPO,COD_PROV,COD_POB,DIR,C_POSTAL,OP,PRECIOVENTA,PRECIOALQUILER,SUP,"
-                  "G_NHAB,G_NBAN,FOTO,I_ASCENSOR,E_GARAJE,DESCRIP,PUB_BODY) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        auto *rnd = QRandomGenerator::global();
-        const int towns[3][2] = {{39, 54611}, {39, 1}, {1, 1}};
-        for (int i = 1; i <= n; ++i) {
-            const auto &t = towns[rnd->bounded(3)];
-            q.addBindValue(i);
-            q.addBindValue("2024-05-01 10:00:00");
-            q.addBindValue(rnd->bounded(20));
-            q.addBindValue(t[0]);
-            q.addBindValue(t[1]);
-            q.addBindValue(QString("Calle %1 nº %2").arg(rnd->bounded(500)).arg(rnd->bounded(90)));
-            q.addBindValue("39001");
-            q.addBindValue(rnd->bounded(6));
-            q.addBindValue(double(rnd->bounded(20000, 900000)));
-            q.addBindValue(double(rnd->bounded(300, 3000)));
-            q.addBindValue(double(rnd->bounded(30, 400)));
-            q.addBindValue(rnd->bounded(1, 7));
-            q.addBindValue(rnd->bounded(1, 4));
-            q.addBindValue(rnd->bounded(2));
-            q.addBindValue(rnd->bounded(2));
-            q.addBindValue(rnd->bounded(2));
-            q.addBindValue("Piso luminoso, reformado, cerca del centro y de todos los servicios.");
-            q.addBindValue("Oportunidad única en zona tranquila.");
-            q.exec();
-        }
-        q.exec("commit");
-    }
+    if (!bench::RellenarCartera(QSqlDatabase::database(QStringLiteral("beta")), n))
+        return 1;
     Tdmprovincias prv;
 
-    QElapsedTimer t;
-    // Reads everything once so the floor and the grid both find the file in the cache.
-    for (int pass = 0; pass < 2; ++pass) {
+    const QStringList rejilla = {"COD", "FOTO", "COD_PROV", "COD_POB", "FECHA", "TIPO", "DIR", "OP",
+                                 "PRECIOVENTA", "PRECIOALQUILER", "SUP", "G_NHAB", "G_NBAN"};
+    const double suelo = Suelo(rejilla, n);
+    const double sueloDescripcion = Suelo(CamposDescripcion(), n);
+
+    std::vector<double> aperturas, refrescos, ordenados, filtrados, busquedas;
+    for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
+        QElapsedTimer t;
         t.start();
-        QSqlQuery q(QSqlDatabase::database("beta"));
-        q.setForwardOnly(true);
-        q.exec("select * from fminm");
-        std::vector<QVariantList> rows;
-        const int cols = q.record().count();
-        while (q.next()) {
-            QVariantList r;
-            r.reserve(cols);
-            for (int c = 0; c < cols; ++c)
-                r << q.value(c);
-            rows.push_back(std::move(r));
-        }
-        if (int(rows.size()) != n)
-            return 1;
+        Tfrmain w;
+        w.AbridorInmueble = [](int) {};
+        w.show();
+        w.grab();
+        aperturas.push_back(ms(t));
+
+        // A property half-way down stays current across each refresh.
+        w.gridmain->SetFilaActual(n / 2);
+        t.restart();
+        w.RefrescarRejilla();
+        w.grab();
+        refrescos.push_back(ms(t));
+
+        w.CampoOrden = QStringLiteral("COD_PROV");
+        w.ModoOrden = moDescendente;
+        t.restart();
+        w.RefrescarRejilla();
+        w.grab();
+        ordenados.push_back(ms(t));
+        w.ModoOrden = moNada;
+
+        t.restart();
+        w.aFiltro->setChecked(true);
+        w.RefrescarRejilla();
+        w.grab();
+        filtrados.push_back(ms(t));
+
+        w.aFiltro->setChecked(false);
+        w.RefrescarRejilla();
+        w.gridmain->SetFilaActual(0);
+        t.restart();
+        w.SetTextoBusqueda(QStringLiteral("zzqxw nada"));
+        w.aBusquedaExecute();
+        busquedas.push_back(ms(t));
     }
-    const double floor = ms(t);
 
-    t.restart();
-    Tfrmain w;
-    w.AbridorInmueble = [](int) {};
-    w.show();
-    w.gridmain->grab();
-    const double open = ms(t);
-
-    t.restart();
-    w.gridmain->SetFilaActual(0);
-    w.SetTextoBusqueda("zzqxw nada");
-    w.aBusquedaExecute();
-    const double search = ms(t);
-
-    t.restart();
-    w.aFiltro->setChecked(true);
-    w.RefrescarRejilla();
-    w.gridmain->grab();
-    const double filtered = ms(t);
-
-    std::printf("properties:              %d\n", n);
-    std::printf("(a) read all rows:        %8.1f ms\n", floor);
-    std::printf("(b) open main grid:       %8.1f ms  (b)/(a) = %.2f  goal <= 1.5\n", open, open / floor);
-    std::printf("(c) search, no match:     %8.1f ms  (c)/(a) = %.2f  goal <= 3\n", search, search / floor);
-    std::printf("(d) filtered refresh:     %8.1f ms  (d)/(a) = %.2f  goal <= 1.5\n", filtered, filtered / floor);
+    std::printf("properties: %d (best of %d runs)\n", n, kVueltas);
+    std::printf("(a) floor, 13 grid columns:       %8.1f ms\n", suelo);
+    Linea("(b) open window, painted:", Mejor(aperturas), suelo, "(b)/(a)", 2);
+    Linea("(c) refresh:", Mejor(refrescos), suelo, "(c)/(a)", 2);
+    Linea("(c') refresh sorted by a title:", Mejor(ordenados), suelo, "(c')/(a)", 2);
+    Linea("(d) filtered refresh:", Mejor(filtrados), suelo, "(d)/(a)", 2);
+    std::printf("(e) floor, description columns (%lld): %6.1f ms\n", qint64(CamposDescripcion().size()), sueloDescripcion);
+    Linea("(f) word search, no match:", Mejor(busquedas), sueloDescripcion, "(f)/(e)", 2);
     return 0;
 }
