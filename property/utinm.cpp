@@ -58,11 +58,9 @@ double leerReal(const TField *f) { return f ? f->AsFloat() : 0.0; }
 // numbers and text are read as they are; anything else as its text.
 bool bandera(const TField *f)
 {
-    if (!f)
+    if (!f || f->IsNull())
         return false;
     const QVariant v = f->Value();
-    if (v.isNull())
-        return false;
     switch (v.typeId()) {
     case QMetaType::LongLong: return v.toLongLong() == 1;
     case QMetaType::Int: return v.toInt() == 1;
@@ -194,10 +192,7 @@ int ContarPalabras(const QString &texto)
 
 QString TextoCantidad(int n, const QString &palabra)
 {
-    QString texto = QString::number(n) + u' ' + palabra;
-    if (n > 1)
-        texto += u's';
-    return texto;
+    return QString::number(n) % u' ' % palabra % (n > 1 ? QLatin1String("s") : QLatin1String());
 }
 
 QStringList CamposDescripcion()
