@@ -838,7 +838,8 @@ void Tfrmain::Buscar(bool nueva)
 
     // The rows the grid shows, from `inicio` on, with the description's columns.
     QVariantList valores;
-    QStringList lineas = SentenciaCartera(modelo->Filtro(), QStringList(QStringLiteral("COD")) + CamposDescripcion(), &valores);
+    QStringList lineas =
+        SentenciaCartera(modelo->Filtro(), QStringList(QStringLiteral("COD")) + CamposDescripcion(), &valores);
     lineas << QStringLiteral("limit -1 offset ?");
     valores << qMax(inicio, 0);
     TCursorAdelante filas(lineas.join(u'\n'), valores);
@@ -850,17 +851,20 @@ void Tfrmain::Buscar(bool nueva)
     int encontrada = -1;
     QString descripcion;
     Tdmprovincias::MemoriaNombres memoria;
-    for (int fila = qMax(inicio, 0); !filas.Eof() && encontrada < 0; filas.Next(), ++fila) {
+    for (int fila = qMax(inicio, 0); !filas.Eof(); filas.Next(), ++fila) {
         descripcion = descriptor.Describir(0);
         if (!contieneTodas(descripcion, palabras))
             continue;
-        // The data may have changed since the grid was filled: the grid's row
-        // is the one with this code, and only one after the start counts.
+        // The data may have changed since the grid counted its rows: the
+        // grid's row is the one with this code, and only one after the start
+        // counts.
         encontrada = fila;
         if (modelo->Codigo(fila) != cod->Value()) {
             const int otra = modelo->FilaDeCodigo(cod->Value());
             encontrada = otra >= inicio ? otra : -1;
         }
+        if (encontrada >= 0)
+            break;
     }
     if (encontrada >= 0) {
         gridmain->SetFilaActual(encontrada);
