@@ -134,8 +134,7 @@ private:
 
 } // namespace
 
-// The dataset's fields for every column the text reads, and the texts of
-// the flags, decoded once.
+// The dataset's field for every column the text reads, looked up once.
 struct TDescriptorInmueble::Campos {
     const TField *provincia, *pueblo, *tipo, *op, *sup, *dir, *postal, *habitaciones, *banos, *pancha, *rampa,
         *venta, *alquiler;
