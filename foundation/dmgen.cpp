@@ -123,6 +123,14 @@ void Tdmgeneral::Recuperar()
         qCWarning(lcFoundation) << "pending files not recovered:" << e.what();
     }
     LimpiarCopiasParciales(PathBackup());
+    // The main window filters and lists places by province and town; without
+    // this index every start reads the whole portfolio several times.
+    try {
+        ExecSQL(QStringLiteral("create index if not exists IX_FMINM_LUGAR on fminm (COD_PROV, COD_POB)"), {},
+                GetDatabaseName());
+    } catch (const std::exception &e) {
+        qCWarning(lcFoundation) << "portfolio index not made:" << e.what();
+    }
 }
 
 bool Tdmgeneral::ProbarBD()

@@ -6,8 +6,10 @@
 #include "kqComboBox.h"
 #include "kqCtrlTb.h"
 #include "kqdataset.h"
+#include "kqcomando.h"
 #include "kqdialogs.h"
 #include "kqedit.h"
+#include "rep_reg.h"
 #include "kqidm.h"
 #include "kqlb.h"
 #include "kqlbinf.h"
@@ -17,6 +19,9 @@
 #include "umsg.h"
 #include "upath.h"
 #include "utinm.h"
+#include "vzlog.h"
+
+#include <algorithm>
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +42,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
@@ -48,8 +54,6 @@
 Tfrmain *frmain = nullptr;
 
 namespace {
-QString texto(const std::exception &e) { return QString::fromStdString(e.what()); }
-
 QPixmap iconoFoto()
 {
     QPixmap p(26, 16);
@@ -207,6 +211,17 @@ QSqlQuery ejecutar(const QSqlDatabase &db, const QStringList &lineas, const QVar
         throw EDatabaseError(q.lastError().text());
     return q;
 }
+
+// "select COD, <columnas> from fminm where COD in (?, ...)" for n codes; COD
+// comes first (it is also the grid's first column).
+QString LecturaPorCodigos(const QStringList &columnas, int n)
+{
+    QStringList lista = columnas;
+    if (lista.value(0) != QLatin1String("COD"))
+        lista.prepend(QStringLiteral("COD"));
+    return QStringLiteral("select %1 from fminm where COD in (%2)")
+        .arg(lista.join(u','), QStringList(QList<QString>(qMax(n, 1), QStringLiteral("?"))).join(u','));
+}
 } // namespace
 
 TkqModeloCartera::TkqModeloCartera(QObject *parent) : QAbstractTableModel(parent) {}
@@ -224,6 +239,8 @@ void TkqModeloCartera::Vaciar()
 {
     beginResetModel();
     FBloques.clear();
+    FCodigos.clear();
+    FPosiciones.clear();
     FFilas = 0;
     FActivo = false;
     endResetModel();
@@ -232,18 +249,39 @@ void TkqModeloCartera::Vaciar()
 void TkqModeloCartera::Cargar(const TFiltroCartera &filtro)
 {
     Vaciar();
-    TFiltroCartera sinOrden = filtro;
-    sinOrden.ModoOrden = moNada;
     QVariantList valores;
-    const QStringList lineas = SentenciaCartera(sinOrden, {QStringLiteral("count(*)")}, &valores);
+    const QStringList lineas = SentenciaCartera(filtro, {QStringLiteral("COD")}, &valores);
     QSqlQuery q = ejecutar(baseDatos(), lineas, valores);
-    if (!q.next())
+    std::vector<qint64> codigos;
+    while (q.next())
+        codigos.push_back(q.value(0).toLongLong());
+    if (q.lastError().isValid())
         throw EDatabaseError(q.lastError().text());
+    // Unsorted, the rows come in key order, as the table gives them. The
+    // engine may read the codes through an index in another order, and an
+    // "order by COD" would make it read the whole table: sorted here.
+    if (!lineas.last().startsWith(QLatin1String("order by")))
+        std::sort(codigos.begin(), codigos.end());
     beginResetModel();
     FFiltro = filtro;
-    FFilas = q.value(0).toInt();
+    FCodigos = std::move(codigos);
+    FPosiciones.clear();
+    FFilas = int(FCodigos.size());
     FActivo = true;
     endResetModel();
+}
+
+QVariantList TkqModeloCartera::Codigos(int desde, int n) const
+{
+    QVariantList out;
+    for (int i = qMax(desde, 0); i < FFilas && i < desde + n; ++i)
+        out << FCodigos[size_t(i)];
+    return out;
+}
+
+QVariant TkqModeloCartera::Codigo(int fila) const
+{
+    return FActivo && fila >= 0 && fila < FFilas ? QVariant(FCodigos[size_t(fila)]) : QVariant();
 }
 
 const TkqModeloCartera::Bloque &TkqModeloCartera::bloque(int numero) const
@@ -258,23 +296,26 @@ const TkqModeloCartera::Bloque &TkqModeloCartera::bloque(int numero) const
             FBloques.erase(viejo);
         }
         Bloque b;
+        const QVariantList codigos = Codigos(numero * kFilasBloque, kFilasBloque);
+        const int columnas = int(CamposRejilla.size());
+        b.filas = int(codigos.size());
+        b.celdas.resize(size_t(b.filas) * size_t(columnas));
         // Painting cannot take an error: a block that cannot be read shows
         // empty, and the next refresh reads it again.
         try {
-            QVariantList valores;
-            QStringList lineas = SentenciaCartera(FFiltro, CamposRejilla, &valores);
-            lineas << QStringLiteral("limit ? offset ?");
-            valores << kFilasBloque << qint64(numero) * kFilasBloque;
-            QSqlQuery q = ejecutar(baseDatos(), lineas, valores);
-            const int columnas = int(CamposRejilla.size());
-            b.celdas.reserve(size_t(kFilasBloque) * size_t(columnas));
+            QHash<qint64, int> posicion;
+            for (int f = 0; f < b.filas; ++f)
+                posicion.insert(codigos[f].toLongLong(), f);
+            QSqlQuery q = ejecutar(baseDatos(), {LecturaPorCodigos(CamposRejilla, int(codigos.size()))}, codigos);
             while (q.next()) {
+                const auto p = posicion.constFind(q.value(0).toLongLong());
+                if (p == posicion.constEnd())
+                    continue;
                 for (int c = 0; c < columnas; ++c)
-                    b.celdas.push_back(q.value(c));
-                ++b.filas;
+                    b.celdas[size_t(*p) * size_t(columnas) + size_t(c)] = q.value(c);
             }
-        } catch (const EDatabaseError &e) {
-            qWarning("portfolio block %d: %s", numero, e.what());
+        } catch (const std::exception &e) {
+            qCWarning(lcVz) << "portfolio block" << numero << "not read:" << e.what();
         }
         it = FBloques.insert(numero, std::move(b));
     }
@@ -297,18 +338,10 @@ int TkqModeloCartera::FilaDeCodigo(const QVariant &cod) const
 {
     if (!FActivo || cod.isNull())
         return -1;
-    for (auto it = FBloques.cbegin(); it != FBloques.cend(); ++it)
-        for (int f = 0; f < it->filas; ++f)
-            if (it->celdas[size_t(f) * size_t(CamposRejilla.size())] == cod)
-                return it.key() * kFilasBloque + f;
-    QVariantList valores;
-    QStringList lineas = SentenciaCartera(FFiltro, {QStringLiteral("COD")}, &valores);
-    lineas << QStringLiteral("limit -1");
-    QSqlQuery q = ejecutar(baseDatos(), lineas, valores);
-    for (int fila = 0; q.next(); ++fila)
-        if (q.value(0) == cod)
-            return fila < FFilas ? fila : -1;
-    return -1;
+    if (FPosiciones.isEmpty())
+        for (int f = 0; f < FFilas; ++f)
+            FPosiciones.insert(FCodigos[size_t(f)], f);
+    return FPosiciones.value(cod.toLongLong(), -1);
 }
 
 int TkqModeloCartera::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : FFilas; }
@@ -427,15 +460,8 @@ Tfrmain::Tfrmain(QWidget *parent) : QMainWindow(parent)
         espera->repaint();
         TfrInmueble f(this);
         connect(&f, &TfrInmueble::onAyuda, this, [this] { FormHelp(); });
-        if (codigo >= 0) {
-            f.CodigoActual = codigo;
-            f.Control->Cargar();
-        } else {
-            f.Control->Nuevo();
-        }
-        espera.reset();
-        if (f.Encontrado())
-            f.exec();
+        f.CodigoActual = codigo;
+        AbrirRegistro(f, codigo < 0, [&espera] { espera.reset(); });
     };
 
     CrearAcciones();
@@ -467,12 +493,7 @@ Tfrmain::~Tfrmain()
 
 void Tfrmain::Comando(const std::function<void()> &f)
 {
-    // No error may leave a command: it is shown as the default error box would.
-    try {
-        f();
-    } catch (const std::exception &e) {
-        ShowMessage(texto(e));
-    }
+    EjecutarComando(f, lcVz());
 }
 
 void Tfrmain::CrearAcciones()
@@ -678,12 +699,10 @@ void Tfrmain::FormCreate()
     status[1]->setText(VersionAplicacion());
     if (LeerIni(QStringLiteral("Preferencias"), QStringLiteral("Maximizar")) == QLatin1String("S"))
         setWindowState(windowState() | Qt::WindowMaximized);
-    try {
+    Comando([this] {
         edCOD_PROV->SetValor(ProvinciaAgencia());
         edCOD_POB->SetValor(PuebloAgencia());
-    } catch (const std::exception &e) {
-        ShowMessage(texto(e));
-    }
+    });
     CargarCombo(edPRECIO, TablaPrecios);
     gridmain->Loaded();
     Comando([this] { RefrescarRejilla(); });
@@ -834,37 +853,41 @@ void Tfrmain::Buscar(bool nueva)
     if (!FTextoBusqueda.endsWith(u' '))
         FTextoBusqueda += u' ';
     const int total = modelo->rowCount();
-    const int inicio = nueva ? 0 : gridmain->FilaActual() + 1;
-
-    // The rows the grid shows, from `inicio` on, with the description's columns.
-    QVariantList valores;
-    QStringList lineas =
-        SentenciaCartera(modelo->Filtro(), QStringList(QStringLiteral("COD")) + CamposDescripcion(), &valores);
-    lineas << QStringLiteral("limit -1 offset ?");
-    valores << qMax(inicio, 0);
-    TCursorAdelante filas(lineas.join(u'\n'), valores);
-    filas.Open();
-    const TField *cod = filas.FieldByName(QStringLiteral("COD"));
-    const TDescriptorInmueble descriptor(&filas);
+    const int inicio = qMax(nueva ? 0 : gridmain->FilaActual() + 1, 0);
     const QStringList palabras = palabrasBuscadas(FTextoBusqueda);
 
+    // One forward pass over the grid's rows (its filter, in table order)
+    // finds the codes whose description holds every word; the first of them
+    // at or after `inicio` in the grid's own order is the match.
+    TFiltroCartera sinOrden = modelo->Filtro();
+    sinOrden.ModoOrden = moNada;
+    QVariantList valores;
+    const QStringList lineas =
+        SentenciaCartera(sinOrden, QStringList(QStringLiteral("COD")) + CamposDescripcion(), &valores);
+    QSet<qint64> coinciden;
+    {
+        TCursorAdelante filas(lineas.join(u'\n'), valores);
+        filas.Open();
+        const TField *cod = filas.FieldByName(QStringLiteral("COD"));
+        const TDescriptorInmueble descriptor(&filas);
+        Tdmprovincias::MemoriaNombres memoria;
+        for (; !filas.Eof(); filas.Next())
+            if (contieneTodas(descriptor.Describir(0), palabras))
+                coinciden.insert(cod->Value().toLongLong());
+    }
     int encontrada = -1;
-    QString descripcion;
-    Tdmprovincias::MemoriaNombres memoria;
-    for (int fila = qMax(inicio, 0); !filas.Eof(); filas.Next(), ++fila) {
-        descripcion = descriptor.Describir(0);
-        if (!contieneTodas(descripcion, palabras))
-            continue;
-        // The data may have changed since the grid counted its rows: the
-        // grid's row is the one with this code, and only one after the start
-        // counts.
-        encontrada = fila;
-        if (modelo->Codigo(fila) != cod->Value()) {
-            const int otra = modelo->FilaDeCodigo(cod->Value());
-            encontrada = otra >= inicio ? otra : -1;
-        }
-        if (encontrada >= 0)
+    for (int fila = inicio; fila < total && !coinciden.isEmpty(); ++fila)
+        if (coinciden.contains(modelo->Codigo(fila).toLongLong())) {
+            encontrada = fila;
             break;
+        }
+    QString descripcion;
+    if (encontrada >= 0) {
+        TQuery fila;
+        fila.SQL = LecturaPorCodigos(CamposDescripcion(), 1);
+        fila.setParams({modelo->Codigo(encontrada)});
+        fila.Open();
+        descripcion = DescripcionInmueble(&fila, 0);
     }
     if (encontrada >= 0) {
         gridmain->SetFilaActual(encontrada);
@@ -926,11 +949,7 @@ bool Tfrmain::FormCloseQuery()
 void Tfrmain::closeEvent(QCloseEvent *e)
 {
     bool salir = true;
-    try {
-        salir = FormCloseQuery();
-    } catch (const std::exception &ex) {
-        ShowMessage(texto(ex));
-    }
+    Comando([&] { salir = FormCloseQuery(); });
     if (salir)
         e->accept();
     else

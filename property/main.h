@@ -32,12 +32,11 @@ class tkqidioma;
 
 #include "rep_deg.h"
 
-// The properties a filter selects, as a read-only table for the grid with
-// the grid's columns. Loading only counts them; rows are read a block at a
-// time when shown, and only the blocks last shown are kept, so opening and
-// refreshing read one screen, not the portfolio. Every ordered statement over
-// the filter carries a LIMIT clause, which makes SQLite break ties by table
-// order in all of them: a position means the same row in each.
+// The portfolio as the grid shows it. Loading reads the codes of the
+// filtered rows in the filter's order (one small column), which fixes the
+// rows, their count and their positions; the grid's columns are read by code
+// a block at a time when shown, and only the blocks last shown are kept. A
+// property deleted since the load shows empty until the next refresh.
 class TkqModeloCartera : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -45,14 +44,16 @@ public:
     ~TkqModeloCartera() override;
 
     QString Conexion = QStringLiteral("beta");
-    // Counts the rows of the filter; on failure the model is left empty and
-    // EDatabaseError is raised.
+    // Reads the codes of the filter's rows; on failure the model is left
+    // empty and EDatabaseError is raised.
     void Cargar(const TFiltroCartera &filtro);
     void Vaciar();
     bool Activo() const { return FActivo; }
     const TFiltroCartera &Filtro() const { return FFiltro; }
     QVariant Valor(int fila, int columna) const;
-    QVariant Codigo(int fila) const { return Valor(fila, 0); }
+    QVariant Codigo(int fila) const;
+    // The codes of rows `desde` .. `desde + n - 1` (fewer at the end).
+    QVariantList Codigos(int desde, int n) const;
     // Row of the property `cod` in the filter's order, -1 when not shown.
     int FilaDeCodigo(const QVariant &cod) const;
 
@@ -71,6 +72,8 @@ private:
     QSqlDatabase baseDatos() const;
 
     TFiltroCartera FFiltro;
+    std::vector<qint64> FCodigos;
+    mutable QHash<qint64, int> FPosiciones;   // built when first asked
     int FFilas = 0;
     bool FActivo = false;
     mutable QHash<int, Bloque> FBloques;
