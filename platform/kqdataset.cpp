@@ -335,6 +335,13 @@ void TDataSet::loadRow(const QVariantList &values)
     }
 }
 
+void TDataSet::loadValue(int field, QVariant &&value)
+{
+    TField *f = m_fields[size_t(field)].get();
+    f->m_value = std::move(value);
+    f->m_changed = false;
+}
+
 void TDataSet::clearRow()
 {
     for (auto &f : m_fields) {

@@ -119,6 +119,7 @@ protected:
 
     void setFields(std::vector<std::unique_ptr<TField>> fields);
     void loadRow(const QVariantList &values);     // fields := values, unchanged
+    void loadValue(int field, QVariant &&value);  // one field, unchanged
     void clearRow();
     void checkActive() const;
     QVariantList rowValues() const;

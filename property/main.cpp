@@ -88,9 +88,8 @@ public:
     {
         checkActive();
         if (FConsulta.next()) {
-            for (int i = 0; i < FFila.size(); ++i)
-                FFila[i] = FConsulta.value(i);
-            loadRow(FFila);
+            for (int i = 0; i < FieldCount(); ++i)
+                loadValue(i, FConsulta.value(i));
             ++FLeidas;
             m_eof = false;
         } else {
@@ -127,7 +126,6 @@ protected:
             campos.push_back(std::make_unique<TField>(this, rec.fieldName(i), t, 0));
         }
         setFields(std::move(campos));
-        FFila = QVariantList(rec.count());
         FLeidas = 0;
         m_state = TDataSetState::dsBrowse;
         Next();
@@ -142,7 +140,6 @@ private:
     QString FSQL;
     QVariantList FValores;
     QSqlQuery FConsulta;
-    QVariantList FFila;
     int FLeidas = 0;
 };
 
