@@ -1,5 +1,8 @@
 #include "utoolsv.h"
 
+#include "ctllog.h"
+#include "kqcomando.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -205,6 +208,7 @@ void CargarControles(QObject *form, TDataSet *ds)
             Cargar(o, clase, f);
         } catch (...) {
             // A value the control cannot show leaves it as it was.
+            qCWarning(lcControls).noquote() << f->FieldName() << TextoExcepcion(std::current_exception());
         }
     }
 }

@@ -23,6 +23,8 @@ void sinErrores(F &&paso)
     try {
         paso();
     } catch (...) {
+        qCWarning(lcFoundation).noquote() << "clean-up after an error failed too:"
+                                          << TextoExcepcion(std::current_exception());
     }
 }
 
