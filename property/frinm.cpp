@@ -500,15 +500,21 @@ bool TfrInmueble::Guardado(const QString &accion)
     return false;
 }
 
-void TfrInmueble::Subregistro(TfrSubregistro &f, TpagLista *lista, bool modificar)
+void TfrInmueble::Subregistro(const std::function<std::unique_ptr<TfrSubregistro>()> &crear, TpagLista *lista,
+                              bool modificar, const QString &aviso)
 {
-    f.cod = CodigoActual;
-    if (modificar && !lista->Seleccion(&f.cod, &f.orden))
-        return;
-    if (AbrirRegistro(f, !modificar) == QDialog::Accepted) {
-        lista->Abrir(CodigoActual);
-        Marcar();
-    }
+    Comando([&] {
+        if (!Guardado(aviso))
+            return;
+        const std::unique_ptr<TfrSubregistro> f = crear();
+        f->cod = CodigoActual;
+        if (modificar && !lista->Seleccion(&f->cod, &f->orden))
+            return;
+        if (AbrirRegistro(*f, !modificar) == QDialog::Accepted) {
+            lista->Abrir(CodigoActual);
+            Marcar();
+        }
+    });
 }
 
 void TfrInmueble::BorrarDeLista(TpagLista *lista)
@@ -526,42 +532,26 @@ void TfrInmueble::BorrarDeLista(TpagLista *lista)
 
 void TfrInmueble::btNuevoMensajeClick()
 {
-    Comando([this] {
-        if (!Guardado(QStringLiteral("grábelo antes de añadirle mensajes.")))
-            return;
-        TfrMensajeInmueble f(this);
-        Subregistro(f, Mensajes, false);
-    });
+    Subregistro([this] { return std::make_unique<TfrMensajeInmueble>(this); }, Mensajes, false,
+                QStringLiteral("grábelo antes de añadirle mensajes."));
 }
 
 void TfrInmueble::btModificaMensajeClick()
 {
-    Comando([this] {
-        if (!Guardado(QStringLiteral("grábelo antes de añadirle mensajes.")))
-            return;
-        TfrMensajeInmueble f(this);
-        Subregistro(f, Mensajes, true);
-    });
+    Subregistro([this] { return std::make_unique<TfrMensajeInmueble>(this); }, Mensajes, true,
+                QStringLiteral("grábelo antes de añadirle mensajes."));
 }
 
 void TfrInmueble::btGastoNuevoClick()
 {
-    Comando([this] {
-        if (!Guardado(QStringLiteral("grábelo antes de añadirle gastos.")))
-            return;
-        TfrGasto f(this);
-        Subregistro(f, Gastos, false);
-    });
+    Subregistro([this] { return std::make_unique<TfrGasto>(this); }, Gastos, false,
+                QStringLiteral("grábelo antes de añadirle gastos."));
 }
 
 void TfrInmueble::btGastoModificarClick()
 {
-    Comando([this] {
-        if (!Guardado(QStringLiteral("grábelo antes de añadirle gastos.")))
-            return;
-        TfrGasto f(this);
-        Subregistro(f, Gastos, true);
-    });
+    Subregistro([this] { return std::make_unique<TfrGasto>(this); }, Gastos, true,
+                QStringLiteral("grábelo antes de añadirle gastos."));
 }
 
 void TfrInmueble::TBXButton5Click()

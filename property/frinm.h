@@ -144,7 +144,11 @@ private:
     bool Guardado(const QString &accion);
     void Comando(const std::function<void()> &orden);
 
-    void Subregistro(TfrSubregistro &f, TpagLista *lista, bool modificar);
+    // Opens a message or expense dialog of this property (a new one, or the
+    // one selected in `lista`); a saved change reloads the list and marks
+    // the record.
+    void Subregistro(const std::function<std::unique_ptr<TfrSubregistro>()> &crear, TpagLista *lista, bool modificar,
+                     const QString &aviso);
     void BorrarDeLista(TpagLista *lista);
 
     bool FCargando = false;      // editors being filled by the program

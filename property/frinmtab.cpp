@@ -143,6 +143,21 @@ QString TextoFecha(const QVariant &v)
     return dt.isValid() ? dt.toString(QStringLiteral("dd/MM/yyyy")) : v.toString();
 }
 
+// One column of a list: field, title, width in characters, alignment and
+// the text of a value (empty: the value as it is).
+TkqGridField CampoRejilla(const char *nombre, const QString &titulo, int ancho, TAlignment alineacion = taLeftJustify,
+                          const std::function<QString(const QVariant &)> &texto = {})
+{
+    TkqGridField c;
+    c.FieldName = QLatin1String(nombre);
+    c.DisplayLabel = titulo;
+    c.DisplayWidth = ancho;
+    c.Alignment = alineacion;
+    if (texto)
+        c.OnGetText = [texto](const QVariant &v, int) { return texto(v); };
+    return c;
+}
+
 } // namespace
 
 
@@ -417,19 +432,9 @@ TpagMensajes::TpagMensajes(QWidget *parent)
     : TpagLista(parent, QStringLiteral("fmmsg"), QStringLiteral("select * from fmmsg where cod=:cod order by fmmsg.fecha desc"))
 {
     FRejilla = new TkqDBGRID(this);
-    TkqGridField fecha;
-    fecha.FieldName = QStringLiteral("FECHA");
-    fecha.DisplayLabel = QStringLiteral("Fecha");
-    fecha.OnGetText = [](const QVariant &v, int) { return TextoFecha(v); };
-    TkqGridField de;
-    de.FieldName = QStringLiteral("FROM");
-    de.DisplayLabel = QStringLiteral("Enviado por");
-    de.DisplayWidth = 25;
-    TkqGridField cuerpo;
-    cuerpo.FieldName = QStringLiteral("BODY");
-    cuerpo.DisplayLabel = QStringLiteral("Mensaje");
-    cuerpo.DisplayWidth = 50;
-    FRejilla->SetFields({fecha, de, cuerpo});
+    FRejilla->SetFields({CampoRejilla("FECHA", QStringLiteral("Fecha"), 10, taLeftJustify, TextoFecha),
+                         CampoRejilla("FROM", QStringLiteral("Enviado por"), 25),
+                         CampoRejilla("BODY", QStringLiteral("Mensaje"), 50)});
     // Attended messages are struck through.
     FRejilla->onDataPaint = [](TkqDBGRID *sender, QPainter *, const TkqColumn &, int fila, const QRect &rect, bool &) {
         if (sender->Valor(fila, QStringLiteral("STATUS")).toInt() == 1)
@@ -445,25 +450,11 @@ TpagGastos::TpagGastos(QWidget *parent)
                 QStringLiteral("select * from fmgst where fmgst.cod=:cod order by fmgst.fecha desc"))
 {
     FRejilla = new TkqDBGRID(this);
-    TkqGridField fecha;
-    fecha.FieldName = QStringLiteral("FECHA");
-    fecha.DisplayLabel = QStringLiteral("Fecha");
-    fecha.OnGetText = [](const QVariant &v, int) { return TextoFecha(v); };
-    TkqGridField tipo;
-    tipo.FieldName = QStringLiteral("TIPO");
-    tipo.DisplayLabel = QStringLiteral("Tipo de gasto");
-    tipo.DisplayWidth = 30;
-    TkqGridField importe;
-    importe.FieldName = QStringLiteral("IMPORTE");
-    importe.DisplayLabel = QStringLiteral("Importe");
-    importe.Alignment = taRightJustify;
-    importe.DisplayWidth = 14;
-    importe.OnGetText = [](const QVariant &v, int) { return v.isNull() ? QString() : FormatoMoneda(v.toDouble()); };
-    TkqGridField notas;
-    notas.FieldName = QStringLiteral("OBS");
-    notas.DisplayLabel = QStringLiteral("Notas");
-    notas.DisplayWidth = 40;
-    FRejilla->SetFields({fecha, tipo, importe, notas});
+    FRejilla->SetFields({CampoRejilla("FECHA", QStringLiteral("Fecha"), 10, taLeftJustify, TextoFecha),
+                         CampoRejilla("TIPO", QStringLiteral("Tipo de gasto"), 30),
+                         CampoRejilla("IMPORTE", QStringLiteral("Importe"), 14, taRightJustify,
+                                      [](const QVariant &v) { return v.isNull() ? QString() : FormatoMoneda(v.toDouble()); }),
+                         CampoRejilla("OBS", QStringLiteral("Notas"), 40)});
     Construir(QStringLiteral("ggastos"),
               {QStringLiteral("btGastoNuevo"), QStringLiteral("btGastoModificar"), QStringLiteral("btGastoBorrar")},
               {QStringLiteral("Nuevo gasto"), QStringLiteral("Modificar"), QStringLiteral("Borrar")});

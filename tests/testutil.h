@@ -3,6 +3,7 @@
 // database of the 3.1 layout, scripted dialogs and a recording launcher.
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,6 +17,26 @@
 #include "upath.h"
 
 namespace testutil {
+
+// Every file of a folder (hidden ones included) with its bytes.
+using Carpeta = QMap<QString, QByteArray>;
+inline Carpeta contenido(const QString &carpeta)
+{
+    Carpeta c;
+    const QDir dir(carpeta);
+    for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(dir.filePath(n));
+        if (f.open(QIODevice::ReadOnly))
+            c.insert(n, f.readAll());
+    }
+    return c;
+}
+
+inline QByteArray leer(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // Runs data/schema.sql (and optional extra statements) into a new SQLite file.
 inline bool crearBaseDatos(const QString &fichero, bool conReferencia = true)

@@ -45,11 +45,7 @@ QStringList fuentes(const QString &carpeta)
     return out;
 }
 
-QByteArray leer(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testutil::leer;
 
 // ---------------------------------------------------------------- the child
 

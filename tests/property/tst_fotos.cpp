@@ -16,19 +16,8 @@
 
 namespace {
 
-using Carpeta = QMap<QString, QByteArray>;
-
-Carpeta contenido(const QString &carpeta)
-{
-    Carpeta c;
-    const QDir dir(carpeta);
-    for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden)) {
-        QFile f(dir.filePath(n));
-        if (f.open(QIODevice::ReadOnly))
-            c.insert(n, f.readAll());
-    }
-    return c;
-}
+using testutil::Carpeta;
+using testutil::contenido;
 
 void escribir(const QString &fichero, const QByteArray &datos)
 {

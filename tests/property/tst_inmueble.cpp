@@ -34,7 +34,9 @@
 #include <QImageReader>
 
 using Filas = QList<QVariantList>;
-using Carpeta = QMap<QString, QByteArray>;
+using testutil::Carpeta;
+using testutil::contenido;
+using testutil::leer;
 
 namespace {
 
@@ -60,25 +62,6 @@ Filas consultar(const QString &sql, const QVariantList &valores = {})
 void ejecutar(const QString &sql, const QVariantList &valores = {})
 {
     ExecSQL(sql, valores);
-}
-
-// Every file of a folder (hidden ones included) with its bytes.
-Carpeta contenido(const QString &carpeta)
-{
-    Carpeta c;
-    const QDir dir(carpeta);
-    for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden)) {
-        QFile f(dir.filePath(n));
-        if (f.open(QIODevice::ReadOnly))
-            c.insert(n, f.readAll());
-    }
-    return c;
-}
-
-QByteArray leer(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 template <class T>
