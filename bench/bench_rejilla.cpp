@@ -75,7 +75,7 @@ int main(int argc, char **argv)
     const double suelo = Suelo(rejilla, n);
     const double sueloDescripcion = Suelo(CamposDescripcion(), n);
 
-    std::vector<double> aperturas, refrescos, ordenados, filtrados, busquedas;
+    std::vector<double> aperturas, refrescos, ordenados, ordenadosDir, filtrados, busquedas;
     for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
         QElapsedTimer t;
         t.start();
@@ -98,6 +98,14 @@ int main(int argc, char **argv)
         w.RefrescarRejilla();
         w.grab();
         ordenados.push_back(ms(t));
+
+        // A column no index holds: the engine reads and sorts every row.
+        w.CampoOrden = QStringLiteral("DIR");
+        w.ModoOrden = moAscendente;
+        t.restart();
+        w.RefrescarRejilla();
+        w.grab();
+        ordenadosDir.push_back(ms(t));
         w.ModoOrden = moNada;
 
         t.restart();
@@ -119,7 +127,8 @@ int main(int argc, char **argv)
     std::printf("(a) floor, 13 grid columns:       %8.1f ms\n", suelo);
     Linea("(b) open window, painted:", Mejor(aperturas), suelo, "(b)/(a)", 2);
     Linea("(c) refresh:", Mejor(refrescos), suelo, "(c)/(a)", 2);
-    Linea("(c') refresh sorted by a title:", Mejor(ordenados), suelo, "(c')/(a)", 2);
+    Linea("(c') refresh sorted by province:", Mejor(ordenados), suelo, "(c')/(a)", 2);
+    Linea("(c'') refresh sorted by address:", Mejor(ordenadosDir), suelo, "(c'')/(a)", 2);
     Linea("(d) filtered refresh:", Mejor(filtrados), suelo, "(d)/(a)", 2);
     std::printf("(e) floor, description columns (%lld): %6.1f ms\n", qint64(CamposDescripcion().size()), sueloDescripcion);
     Linea("(f) word search, no match:", Mejor(busquedas), sueloDescripcion, "(f)/(e)", 2);
