@@ -1,0 +1,14 @@
+#pragma once
+// The user's own SQL scripts ("Cargar SQL..."): running the user's
+// statements is the job, so they are not bound; they are only split and run
+// one by one, and the first one the database refuses is named.
+#include <QString>
+#include <QStringList>
+
+// Statements of a script: a ";" outside quotes ('...', "...") ends one, and
+// so does a line holding only "/"; lines are trimmed, empty statements skipped.
+QStringList DividirScript(const QString &texto);
+
+// Runs the statements in order, without a transaction (what ran stays). The
+// index of the statement that failed and why, or -1 when all ran.
+int EjecutarScript(const QStringList &sentencias, const QString &conexion, QString *error);
