@@ -2,6 +2,7 @@
 
 #include "udialog.h"
 #include "udll.h"
+#include "uesquema.h"
 #include "ulog.h"
 #include "upendientes.h"
 #include "upath.h"
@@ -130,6 +131,15 @@ void Tdmgeneral::Recuperar()
                 GetDatabaseName());
     } catch (const std::exception &e) {
         qCWarning(lcFoundation) << "portfolio index not made:" << e.what();
+    }
+    // Who asked for a demand is kept with it; older databases lack the columns.
+    try {
+        AsegurarColumnas(GetDatabaseName(), QStringLiteral("FMAVS"),
+                         {{QStringLiteral("NOMBRE"), QStringLiteral("VARCHAR(60)")},
+                          {QStringLiteral("TEL_MAIL"), QStringLiteral("VARCHAR(60)")},
+                          {QStringLiteral("HORARIO"), QStringLiteral("VARCHAR(30)")}});
+    } catch (const std::exception &e) {
+        qCWarning(lcFoundation) << "demand columns not added:" << e.what();
     }
 }
 

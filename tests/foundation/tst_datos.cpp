@@ -377,7 +377,7 @@ void TstDatos::schemaHasEveryColumn()
         {"FMMSG", "COD:I ORDEN:I FECHA:T FROM:A50 STATUS:I BODY:A200"},
         {"FMGST", "COD:I ORDEN:I FECHA:T TIPO:A60 IMPORTE:N OBS:M"},
         {"FMAVS", "ID:I COD:A13 FECHA:T COD_PROV:I COD_POB:I GESTION:I OP:I HB_DESDE:I HB_HASTA:I TM_DESDE:I "
-                  "TM_HASTA:I TIPO:I DIVISA:I DESDE:N HASTA:N"},
+                  "TM_HASTA:I TIPO:I DIVISA:I DESDE:N HASTA:N NOMBRE:A60 TEL_MAIL:A60 HORARIO:A30"},
         {"FMTIPS", "title:A50 aviso:M link:M ISPRG:I"},
         {"FMPAIS", "cod:A5 pais:A50"},
         {"provincias", "pais:A5 idProvincia:I provincia:A50"},
