@@ -78,8 +78,18 @@ QString FicheroExportacion()
     return p.isEmpty() ? join(DirectorioPrograma(), QStringLiteral("export/edi_vz.xml")) : p;
 }
 
-QString SitioWeb() { return QStringLiteral("www.casmira.es"); }
-QString PortalWeb() { return QStringLiteral("www.casmira.net"); }
+namespace {
+// A [Web] key of main.ini names another "host[:port]", e.g. a test server.
+QString HostWeb(const QString &clave, const QString &porDefecto)
+{
+    const QString valor = LeerIni(QStringLiteral("Web"), clave).trimmed();
+    return valor.isEmpty() ? porDefecto : valor;
+}
+}
+
+QString SitioWeb() { return HostWeb(QStringLiteral("Sitio"), QStringLiteral("www.casmira.es")); }
+QString PortalWeb() { return HostWeb(QStringLiteral("Portal"), QStringLiteral("www.casmira.net")); }
+QString HostTraduccion() { return HostWeb(QStringLiteral("Traduccion"), QStringLiteral("translate.google.com")); }
 
 QString PaginaDescargas() { return QStringLiteral("http://") + SitioWeb() + QStringLiteral("/download"); }
 

@@ -20,8 +20,11 @@ QString PathImagenesF();      // created when missing; raises EInOutError when i
 QString DirectorioAyuda();
 QString FicheroExportacion();
 QString PaginaDescargas();
-QString SitioWeb();           // host of the product's web site
-QString PortalWeb();          // address of the product's web portal
+// Hosts ("host[:port]") of the product's web site, its portal and the web
+// translation page; [Web] "Sitio", "Portal" and "Traduccion" replace them.
+QString SitioWeb();
+QString PortalWeb();
+QString HostTraduccion();
 
 QString LeerIni(const QString &seccion, const QString &clave);
 void EscribirIni(const QString &seccion, const QString &clave, const QString &valor);
