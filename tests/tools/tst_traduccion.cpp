@@ -1,0 +1,145 @@
+#include <QTest>
+
+#include "cnet.h"
+#include "foundation/servidorweb.h"
+#include "testutil.h"
+#include "uttrad.h"
+
+using testutil::ServidorWeb;
+using Parametros = QList<QPair<QString, QString>>;
+
+namespace {
+// A translation page. Each extraction window reaches 200 characters past
+// the end of its start marker's position, so the text box sits after some
+// markup and carries a long attribute list, as on the real page: that is
+// what lets a long translation fit.
+QByteArray Pagina(const QByteArray &traduccion)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n<html><head><title>Traductor</title>"
+           + QByteArray(400, ' ')
+           + "</head><body><textarea id=source name=t wrap=SOFT tabindex=0 dir=\"ltr\" spellcheck=\"false\" "
+             "autocapitalize=\"off\" autocomplete=\"off\" autocorrect=\"off\" "
+             "style=\"overflow-y: hidden; overflow-x: auto; box-sizing: border-box\">"
+           + traduccion + "</textarea></body></html>";
+}
+}
+
+class TstTraduccion : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void codificarUrl_data();
+    void codificarUrl();
+    void peticion();
+    void traducir_data();
+    void traducir();
+    void ampersand();
+};
+
+void TstTraduccion::codificarUrl_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("codificado");
+    QTest::newRow("blank and accent") << QString::fromUtf8("casa con jardín") << "casa+con+jard%C3%ADn";
+    QTest::newRow("ordinals and eñe") << QString::fromUtf8("1ª 2º año") << "1%C2%AA+2%C2%BA+a%C3%B1o";
+    // Capitals and ü are encoded as well: the page is asked in UTF-8.
+    QTest::newRow("capital accents and diaeresis") << QString::fromUtf8("ÁNGEL pingüino") << "%C3%81NGEL+ping%C3%BCino";
+    // These would end the value or start another parameter.
+    QTest::newRow("query characters") << "a&b=c+d#e%f?g/h" << "a%26b%3Dc%2Bd%23e%25f%3Fg%2Fh";
+    QTest::newRow("unreserved kept") << "Az09-_.~" << "Az09-_.~";
+    QTest::newRow("line break and euro") << QString::fromUtf8("1\r\n€") << "1%0D%0A%E2%82%AC";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TstTraduccion::codificarUrl()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, codificado);
+    QCOMPARE(CodificarUrl(texto), codificado);
+}
+
+// The request as sent: path, fixed keys and the pair percent-encoded ("|" as %7C).
+void TstTraduccion::peticion()
+{
+    testutil::ProgramFolder pf(false);
+    ServidorWeb servidor(Pagina("HOUSE WITH GARDEN"));
+    pf.set("Web", "Traduccion", servidor.host());
+    TkqClientWeb cliente;
+    cliente.setObjectName(QStringLiteral("clienteweb"));
+    QCOMPARE(TraducirPaso(cliente, QString::fromUtf8("casa con jardín"), QStringLiteral("es|en")),
+             QStringLiteral("HOUSE WITH GARDEN"));
+    QCOMPARE(servidor.peticiones.size(), 1);
+    QCOMPARE(servidor.destino(0), QByteArray("/translate_t?hl=es&ie=UTF-8&langpair=es%7Cen&text=casa+con+jard%C3%ADn"));
+    QVERIFY(servidor.peticiones.at(0).contains("\r\nHost: " + servidor.host().toLatin1() + "\r\n"));
+}
+
+// Pairs and texts are compared decoded, as the page reads them.
+void TstTraduccion::traducir_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("destino");
+    QTest::addColumn<QList<QByteArray>>("respuestas");
+    QTest::addColumn<QString>("esperado");
+    QTest::addColumn<QStringList>("pares");
+    QTest::addColumn<QStringList>("textos");
+    const QString casa = QString::fromUtf8("casa con jardín");
+    QTest::newRow("english") << casa << "en" << QList<QByteArray>{Pagina("HOUSE WITH GARDEN")} << "House with garden"
+                             << QStringList{"es|en"} << QStringList{casa};
+    QTest::newRow("french goes through english")
+        << casa << "fr" << QList<QByteArray>{Pagina("HOUSE WITH GARDEN"), Pagina("MAISON AVEC JARDIN")}
+        << "Maison avec jardin" << QStringList{"es|en", "en|fr"} << QStringList{casa, "HOUSE WITH GARDEN"};
+    QTest::newRow("starts with a digit") << "3 casas" << "en" << QList<QByteArray>{Pagina("3 HOUSES")} << "3 houses"
+                                         << QStringList{"es|en"} << QStringList{"3 casas"};
+    const QByteArray larga = QByteArray("HOUSE ").repeated(50);
+    QTest::newRow("cut to 256") << casa << "en" << QList<QByteArray>{Pagina(larga)}
+                                << "House " + QString::fromLatin1(larga.toLower()).mid(6, 250)
+                                << QStringList{"es|en"} << QStringList{casa};
+    QTest::newRow("no text box") << casa << "en" << QList<QByteArray>{"HTTP/1.1 200 OK\r\n\r\n<html>error</html>"}
+                                 << "" << QStringList{"es|en"} << QStringList{casa};
+    // Nothing in English: nothing to send on for French.
+    QTest::newRow("no english, no second step") << casa << "fr"
+                                                << QList<QByteArray>{"HTTP/1.1 200 OK\r\n\r\n<html>error</html>"} << ""
+                                                << QStringList{"es|en"} << QStringList{casa};
+    QTest::newRow("empty text asks nothing") << "" << "fr" << QList<QByteArray>{Pagina("X")} << "" << QStringList()
+                                             << QStringList();
+}
+
+void TstTraduccion::traducir()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, destino);
+    QFETCH(QList<QByteArray>, respuestas);
+    QFETCH(QString, esperado);
+    QFETCH(QStringList, pares);
+    QFETCH(QStringList, textos);
+    testutil::ProgramFolder pf(false);
+    ServidorWeb servidor;
+    servidor.respuestas = respuestas;
+    pf.set("Web", "Traduccion", servidor.host());
+    TkqClientWeb cliente;
+    const QString resultado = TraducirTexto(cliente, texto, destino);
+    QCOMPARE(resultado, esperado);
+    QVERIFY(resultado.size() <= 256);
+    QCOMPARE(servidor.peticiones.size(), pares.size());
+    for (int i = 0; i < pares.size(); ++i) {
+        const Parametros p = servidor.parametros(i);
+        QCOMPARE(p.value(2), qMakePair(QStringLiteral("langpair"), pares.at(i)));
+        QCOMPARE(p.value(3), qMakePair(QStringLiteral("text"), textos.at(i)));
+    }
+}
+
+// An "&" in the text stays inside the text value: the request carries the
+// four keys and no more.
+void TstTraduccion::ampersand()
+{
+    testutil::ProgramFolder pf(false);
+    ServidorWeb servidor(Pagina("GARDEN & POOL"));
+    pf.set("Web", "Traduccion", servidor.host());
+    TkqClientWeb cliente;
+    const QString texto = QString::fromUtf8("jardín & piscina=1 #2 100%+");
+    QCOMPARE(TraducirTexto(cliente, texto, QStringLiteral("en")), QStringLiteral("Garden & pool"));
+    const Parametros esperado{{"hl", "es"}, {"ie", "UTF-8"}, {"langpair", "es|en"}, {"text", texto}};
+    QCOMPARE(servidor.parametros(0), esperado);
+}
+
+QTEST_GUILESS_MAIN(TstTraduccion)
+#include "tst_traduccion.moc"
