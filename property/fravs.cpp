@@ -92,9 +92,9 @@ TfrAvisadores::TfrAvisadores(QWidget *parent)
         return dmprovincias->NombrePueblo(kqDBGRID1->Valor(fila, QStringLiteral("COD_PROV")).toInt(), v.toInt());
     };
     kqDBGRID1->SetFields({
-        Columna("FECHA", QStringLiteral("Fecha"), 113, 19, taLeftJustify, TextoFecha),
-        Columna("COD_PROV", QStringLiteral("Provincia"), 16, 20, taLeftJustify, provincia),
-        Columna("COD_POB", QStringLiteral("Población"), 17, 25, taLeftJustify, pueblo),
+        Columna("FECHA", QStringLiteral("Fecha"), 113, 17, taLeftJustify, TextoFecha),
+        Columna("COD_PROV", QStringLiteral("Provincia"), 16, 14, taLeftJustify, provincia),
+        Columna("COD_POB", QStringLiteral("Población"), 17, 18, taLeftJustify, pueblo),
         Columna("OP", QStringLiteral("Operacion"), 129, 12, taLeftJustify,
                 [](const QVariant &v, int) { return NombreOperacion(v.toInt()); }),
         Columna("HB_DESDE", QStringLiteral("Hb.Min"), 130, 6, taRightJustify),
@@ -131,7 +131,7 @@ TfrAvisadores::TfrAvisadores(QWidget *parent)
     auto *principal = new QHBoxLayout(this);
     principal->addWidget(kqDBGRID1, 1);
     principal->addLayout(botones);
-    resize(820, 380);
+    resize(1010, 400);
 
     FormCreate();
 }
