@@ -9,6 +9,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
@@ -19,7 +23,9 @@
 #include <QVBoxLayout>
 
 #include "RxKqLookupEdit.h"
+#include "cnet.h"
 #include "dmgen.h"
+#include "dmprv.h"
 #include "frgst.h"
 #include "frinmtab.h"
 #include "frmsgi.h"
@@ -33,7 +39,10 @@
 #include "rxedit.h"
 #include "umsg.h"
 #include "upath.h"
+#include "uinmueble.h"
+#include "utinm.h"
 #include "utoolsv.h"
+#include "uttrad.h"
 #include "vzlog.h"
 
 TfrInmueble::TfrInmueble(QWidget *parent)
@@ -44,6 +53,7 @@ TfrInmueble::TfrInmueble(QWidget *parent)
       tbBorrar(new TTable(QStringLiteral("FDDEL"), this)),
       consulta(new TQuery(this)),
       kqxmlprinter(new Tkqxmlprinter(this)),
+      clienteweb(new TkqClientWeb(this)),
       FValoresNuevos(new TRegistroMemoria(this)),
       FAlmacen(dmgeneral ? dmgeneral->GetDatabaseName() : QStringLiteral("beta"))
 {
@@ -55,6 +65,10 @@ TfrInmueble::TfrInmueble(QWidget *parent)
     consulta->setObjectName(QStringLiteral("consulta"));
     consulta->SQL = QStringLiteral("select max(cod)+1 as nextrecord from fminm");
     kqxmlprinter->setObjectName(QStringLiteral("kqxmlprinter"));
+    kqxmlprinter->onCampoData = [this](Tkqxmlprinter *s, const QString &campo, QString &data) {
+        kqxmlprinterCampoData(s, campo, data);
+    };
+    clienteweb->setObjectName(QStringLiteral("clienteweb"));
     const QString base = dmgeneral ? dmgeneral->GetDatabaseName() : QStringLiteral("beta");
     for (TDataSet *d : std::initializer_list<TDataSet *>{tbInmueble, tbBorrar, consulta})
         d->DatabaseName = base;
@@ -160,6 +174,11 @@ TfrInmueble::TfrInmueble(QWidget *parent)
     connect(Gastos, &TpagLista::nuevo, this, [this] { btGastoNuevoClick(); });
     connect(Gastos, &TpagLista::modificar, this, [this] { btGastoModificarClick(); });
     connect(Gastos, &TpagLista::borrar, this, [this] { btGastoBorrarClick(); });
+    connect(TabControl, &QTabWidget::currentChanged, this, [this] { TabControlActiveTabChange(); });
+    connect(Privado, &TpagPrivado::honorariosEditados, this, [this] { CON_HONO_PCTExit(); });
+    connect(Privado, &TpagPrivado::traspasarPrecio, this, [this] { TBXButton4Click(); });
+    connect(Anuncio, &TpagAnuncio::generar, this, [this] { TBXButton6Click(); });
+    connect(Anuncio, &TpagAnuncio::traducir, this, [this] { btTRaducirClick(); });
     auto *ayuda = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(ayuda, &QShortcut::activated, this, &TfrInmueble::onAyuda);
 
@@ -227,8 +246,11 @@ void TfrInmueble::LlenarListados()
         qCWarning(lcVz) << "templates not listed:" << e.what();
         ultimos.clear();
     }
-    for (int i = 0; i < ultimos.size(); ++i)
-        listados->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(ultimos.at(i)));
+    for (int i = 0; i < ultimos.size(); ++i) {
+        const QString titulo = ultimos.at(i);
+        connect(listados->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(titulo)), &QAction::triggered, this,
+                [this, titulo] { listadosClick(titulo); });
+    }
 }
 
 // ---------------------------------------------------- new-record values
@@ -445,20 +467,14 @@ void TfrInmueble::ControlModificaciones(bool valor)
 void TfrInmueble::ControlDelete()
 {
     const int codigo = tbInmueble->FieldByName(QStringLiteral("COD"))->AsInteger();
-    TTransaction transaccion(tbInmueble->DatabaseName);
-    FAlmacen.PrepararBorrado(codigo);
-    tbBorrar->Open();
-    const auto cerrar = qScopeGuard([this] { tbBorrar->Close(); });
-    if (!tbBorrar->FindKey({codigo})) {
-        tbBorrar->Append();
-        tbBorrar->FieldByName(QStringLiteral("COD"))->SetAsInteger(codigo);
-        tbBorrar->Post();
-    }
-    tbInmueble->Delete();
-    transaccion.commit();
+    BorrarInmueble(codigo, tbInmueble->DatabaseName);
     FBorrado = true;
-    FFilaValida = !tbInmueble->IsEmpty();
-    FAlmacen.Confirmar();
+    // The form goes on with the following property, else the one before.
+    QVariant vecino = SelectValue(QStringLiteral("select min(COD) from fminm where COD>?"), {codigo},
+                                  tbInmueble->DatabaseName);
+    if (vecino.isNull())
+        vecino = SelectValue(QStringLiteral("select max(COD) from fminm"), {}, tbInmueble->DatabaseName);
+    FFilaValida = !vecino.isNull() && tbInmueble->FindKey({vecino});
 }
 
 // ------------------------------------------------------------- the code
@@ -648,6 +664,9 @@ void TfrInmueble::TBXButton3Click()
 
 void TfrInmueble::done(int r)
 {
+    // The form must outlive the web request it waits for.
+    if (FTraduciendo)
+        return;
     bool cerrar = false;
     Comando([&] {
         ComprobarGaleria();
@@ -655,4 +674,217 @@ void TfrInmueble::done(int r)
     });
     if (cerrar)
         TfrRegistro::done(r);
+}
+
+// ------------------------------------------------------------ valuation
+
+double TfrInmueble::PrecioMedioM2(const QString &condiciones, const QVariantList &valores)
+{
+    TQuery q;
+    q.DatabaseName = tbInmueble->DatabaseName;
+    q.SQL = QStringLiteral("select sum(precioventa) as sumprecio,sum(sup) as sumsup from fminm "
+                           "where precioventa>0 and cod<>?")
+            + condiciones;
+    q.setParams(QVariantList{CodigoActual} + valores);
+    q.Open();
+    const double precio = q.FieldByName(QStringLiteral("sumprecio"))->AsFloat();
+    const double superficie = q.FieldByName(QStringLiteral("sumsup"))->AsFloat();
+    return superficie > 0 ? precio / superficie : 0.0;
+}
+
+double TfrInmueble::ElegirPrecioM2(double tipoPueblo, double tipoProvincia, double provincia, double tipo)
+{
+    for (const double tasa : {tipoPueblo, tipoProvincia, provincia})
+        if (tasa > 0)
+            return tasa;
+    return tipo;
+}
+
+void TfrInmueble::Valorar()
+{
+    TValoracion v;
+    v.superficie = General->Superficie();
+    v.precio = General->PrecioVenta();
+    v.provincia = General->TextoProvincia();
+    v.pueblo = General->TextoPueblo();
+    v.tipo = General->TextoTipo();
+    const int provincia = General->ClaveProvincia();
+    const int pueblo = General->ClavePueblo();
+    const int tipo = General->CodigoTipo();
+    v.provinciaM2 = PrecioMedioM2(QStringLiteral(" and cod_prov=?"), {provincia});
+    v.tipoM2 = PrecioMedioM2(QStringLiteral(" and tipo=?"), {tipo});
+    v.tipoProvinciaM2 = PrecioMedioM2(QStringLiteral(" and cod_prov=? and tipo=?"), {provincia, tipo});
+    // A town number means a town only within its province.
+    v.tipoPuebloM2 =
+        PrecioMedioM2(QStringLiteral(" and cod_prov=? and cod_pob=? and tipo=?"), {provincia, pueblo, tipo});
+    v.valor = ElegirPrecioM2(v.tipoPuebloM2, v.tipoProvinciaM2, v.provinciaM2, v.tipoM2) * v.superficie;
+    Estadisticas->Mostrar(v);
+}
+
+void TfrInmueble::TabControlActiveTabChange()
+{
+    if (TabControl->currentWidget() == Estadisticas)
+        Comando([this] { Valorar(); });
+}
+
+// ------------------------------------------------------------ fees
+
+void TfrInmueble::CON_HONO_PCTExit()
+{
+    // The fees are stored with the record: a change of them is an edit.
+    if (Privado->CalcularHonorarios())
+        Marcar();
+}
+
+void TfrInmueble::TBXButton4Click()
+{
+    Comando([this] {
+        General->PonerPrecioVenta(Privado->PrecioFinal());
+        Marcar();
+    });
+}
+
+// ------------------------------------------------------------ advert
+
+bool TfrInmueble::GrabarYLocalizar()
+{
+    if (!Control->Grabar())
+        return false;   // the failure has been shown
+    tbInmueble->Open();
+    if (!tbInmueble->FindKey({CodigoActual})) {
+        tbInmueble->Close();
+        ShowMessage(QStringLiteral("El inmueble nº %1 no existe.").arg(CodigoActual));
+        return false;
+    }
+    return true;
+}
+
+void TfrInmueble::TBXButton6Click()
+{
+    Comando([this] {
+        if (!GrabarYLocalizar())
+            return;
+        const auto cerrar = qScopeGuard([this] { tbInmueble->Close(); });
+        Anuncio->PonerAnuncio(DescripcionInmueble(tbInmueble, Anuncio->MaxPalabras()));
+        // The advert is stored with the record: it must be saved.
+        Marcar();
+    });
+}
+
+void TfrInmueble::btTRaducirClick()
+{
+    if (FTraduciendo)
+        return;
+    QPointer<TfrInmueble> vivo(this);
+    FTraduciendo = true;
+    Anuncio->Traduciendo(true);
+    const auto fin = qScopeGuard([vivo] {
+        if (vivo) {
+            vivo->FTraduciendo = false;
+            vivo->Anuncio->Traduciendo(false);
+        }
+    });
+    Comando([&] {
+        const QString destino = Anuncio->IdiomaDestino();
+        const QStringList lineas = Anuncio->LineasAnuncio();
+        for (int i = 0; i < lineas.size(); ++i) {
+            const QString linea = lineas.at(i).trimmed();
+            const QString traduccion = linea.isEmpty() ? QString() : TraducirTexto(*clienteweb, linea, destino);
+            if (!vivo)
+                return;
+            if (!linea.isEmpty() && traduccion.isEmpty()) {
+                ShowMessage(QStringLiteral("No se ha podido traducir la línea %1 del anuncio: el servicio de "
+                                           "traducción no ha respondido.")
+                                .arg(i + 1));
+                return;
+            }
+            Anuncio->AnadirTraduccion(traduccion);
+            Marcar();
+        }
+    });
+}
+
+// ------------------------------------------------------------ printing
+
+std::function<bool(QWidget *, QPrinter &)> TfrInmueble::DialogoImpresora = [](QWidget *parent, QPrinter &impresora) {
+    QPrintDialog dialogo(&impresora, parent);
+    return dialogo.exec() == QDialog::Accepted;
+};
+
+void TfrInmueble::listadosClick(const QString &titulo)
+{
+    Comando([&] {
+        for (const EntradaPlantilla &e : kqxmlprinter->Plantillas())
+            if (e.titulo == titulo) {
+                ImprimirConPlantilla(e.fichero);
+                return;
+            }
+    });
+}
+
+void TfrInmueble::ImprimirConPlantilla(const QString &fichero)
+{
+    if (!GrabarYLocalizar())
+        return;
+    const auto cerrar = qScopeGuard([this] {
+        tbInmueble->Close();
+        FFotosImpresion.clear();
+    });
+    FFotosImpresion = FAlmacen.Leer(CodigoActual);
+    QPrinter impresora;
+    if (!DialogoImpresora(this, impresora))
+        return;
+    kqxmlprinter->ImprimirPlantilla(fichero, QStringLiteral("Escaparate de ") + QString::number(CodigoActual),
+                                    impresora);
+}
+
+namespace {
+// n of "#foto[n]": 0 when there is no whole number between the brackets.
+int NumeroFoto(const QString &campo)
+{
+    const int abre = campo.indexOf(u'[');
+    const int cierra = campo.indexOf(u']');
+    if (abre < 0 || cierra < abre)
+        return 0;
+    bool ok = false;
+    const int n = campo.mid(abre + 1, cierra - abre - 1).trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+} // namespace
+
+void TfrInmueble::kqxmlprinterCampoData(Tkqxmlprinter *, const QString &campo, QString &data)
+{
+    // Only the columns the form itself shows (remarks and reports excluded).
+    const TField *f = tbInmueble->Active() ? tbInmueble->FindField(campo) : nullptr;
+    if (f && (f->FieldName().startsWith(QLatin1String("OBS_"), Qt::CaseInsensitive)
+              || f->FieldName().startsWith(QLatin1String("INF_"), Qt::CaseInsensitive)))
+        f = nullptr;
+    data = f ? f->AsString() : u'!' + campo + u'!';
+    if (!tbInmueble->Active())
+        return;
+    auto entero = [this](const char *c) { return tbInmueble->FieldByName(QLatin1String(c))->AsInteger(); };
+    auto real = [this](const char *c) { return tbInmueble->FieldByName(QLatin1String(c))->AsFloat(); };
+    const int op = entero("OP");
+    const double precio = real(op == 2 || op == 0 ? "PRECIOVENTA" : "PRECIOALQUILER");
+    if (campo == QLatin1String("provincia"))
+        data = dmprovincias ? dmprovincias->NombreProvincia(entero("COD_PROV")) : QString();
+    else if (campo == QLatin1String("poblacion"))
+        data = dmprovincias ? dmprovincias->NombrePueblo(entero("COD_PROV"), entero("COD_POB")) : QString();
+    else if (campo == QLatin1String("precio"))
+        data = FormatoNumero(precio, 2) + QStringLiteral(" €");
+    else if (campo == QLatin1String("precio_ptas"))
+        data = FormatoNumero(precio * PesetasPorEuro, 0) + QStringLiteral(" ptas");
+    else if (campo == QLatin1String("tipo"))
+        data = NombreTipo(entero("TIPO"));
+    else if (campo == QLatin1String("op"))
+        data = NombreOperacion(op);
+    else if (campo.startsWith(QLatin1String("#foto"))) {
+        // Only this property's pictures; none past its last one.
+        const int n = NumeroFoto(campo);
+        data.clear();
+        if (n >= 0 && n < FFotosImpresion.size()) {
+            const TFoto &foto = FFotosImpresion.at(n);
+            data = !foto.completa.isEmpty() && QFileInfo(foto.completa).isFile() ? foto.completa : foto.mostrado;
+        }
+    }
 }

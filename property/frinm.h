@@ -26,7 +26,9 @@ class QToolBar;
 class TDataSet;
 class TQuery;
 class TRegistroMemoria;
+class QPrinter;
 class TTable;
+class TkqClientWeb;
 class TTransaction;
 class TfrSubregistro;
 class TkqCtrlTable;
@@ -56,6 +58,18 @@ public:
     // moved on past every code recorded in FDDEL; 0 for an empty table.
     int SiguienteCodigo();
 
+    // Price per m2 of the other properties with a sale price that meet
+    // `condiciones` (" and <column>=?" ..., values bound); 0 when none.
+    double PrecioMedioM2(const QString &condiciones, const QVariantList &valores);
+    // The rate a valuation uses: the first above 0 of town and type,
+    // province and type, province; else the type rate.
+    static double ElegirPrecioM2(double tipoPueblo, double tipoProvincia, double provincia, double tipo);
+    // The statistics tab's figures, from the editors.
+    void Valorar();
+
+    // The printer dialog of a template print; tests replace it. False: cancelled.
+    static std::function<bool(QWidget *parent, QPrinter &impresora)> DialogoImpresora;
+
     void FormCreate() override;
 
     // Data.
@@ -64,6 +78,7 @@ public:
     TTable *tbBorrar;
     TQuery *consulta;
     Tkqxmlprinter *kqxmlprinter;
+    TkqClientWeb *clienteweb;
 
     // Commands.
     QToolBar *barra;
@@ -118,6 +133,14 @@ public:
     void btGastoNuevoClick();
     void btGastoModificarClick();
     void btGastoBorrarClick();
+    void TabControlActiveTabChange();
+    void CON_HONO_PCTExit();
+    void TBXButton4Click();    // "Traspasar precio"
+    void TBXButton6Click();    // "Generar ahora"
+    void btTRaducirClick();
+    void listadosClick(const QString &titulo);
+    void ImprimirConPlantilla(const QString &fichero);
+    void kqxmlprinterCampoData(Tkqxmlprinter *sender, const QString &campo, QString &data);
 
     // Every closing passes here: offers to save; a chosen save that fails,
     // or any error, keeps the form open with its edits.
@@ -151,7 +174,13 @@ private:
                      const QString &aviso);
     void BorrarDeLista(TpagLista *lista);
 
+    // Opens tbInmueble on the property shown, after saving it; false (said)
+    // when the save failed or the row is gone.
+    bool GrabarYLocalizar();
+
     bool FCargando = false;      // editors being filled by the program
+    bool FTraduciendo = false;   // a translation is waiting for the web
+    QList<TFoto> FFotosImpresion;   // the pictures of the property being printed
     bool FFilaValida = false;    // tbInmueble stands on the row to show
     bool FBorrado = false;       // the row was just deleted
 

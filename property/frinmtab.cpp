@@ -19,7 +19,10 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <QComboBox>
 
 #include "RxKqLookupEdit.h"
 #include "kqComboBox.h"
@@ -34,6 +37,7 @@
 #include "rxedit.h"
 #include "umsg.h"
 #include "upath.h"
+#include "utinm.h"
 
 namespace {
 
@@ -179,14 +183,14 @@ TpagGeneral::TpagGeneral(QWidget *parent) : QWidget(parent)
     DIR = Edit(pagina, QStringLiteral("DIR"), 40);
     C_POSTAL = Edit(pagina, QStringLiteral("C_POSTAL"), 5);
     auto *DESCRIP = Memo(pagina, QStringLiteral("DESCRIP"));
-    auto *TIPO = Crear<TkqComboTipos>(pagina, QStringLiteral("TIPO"));
+    TIPO = Crear<TkqComboTipos>(pagina, QStringLiteral("TIPO"));
     OP = Crear<TkqComboOPs>(pagina, QStringLiteral("OP"));
     PRECIOVENTA = Crear<TkqPrecioCalc>(pagina, QStringLiteral("PRECIOVENTA"));
     PRECIOALQUILER = Crear<TkqPrecioCalc>(pagina, QStringLiteral("PRECIOALQUILER"));
     auto *TBXLink1 = Crear<TkqLinkLabel>(pagina, QStringLiteral("TBXLink1"));
     TBXLink1->setText(QStringLiteral("Calcular cuota/mes"));
-    auto *sup = Crear<TRxCalcEdit>(pagina, QStringLiteral("SUP"));
-    sup->SetDecimales(2);
+    SUP = Crear<TRxCalcEdit>(pagina, QStringLiteral("SUP"));
+    SUP->SetDecimales(2);
     auto *nban = Crear<TRxCalcEdit>(pagina, QStringLiteral("G_NBAN"));
     nban->SetDecimales(0);
     auto *nhab = Crear<TRxCalcEdit>(pagina, QStringLiteral("G_NHAB"));
@@ -223,9 +227,9 @@ TpagGeneral::TpagGeneral(QWidget *parent) : QWidget(parent)
     datos->addWidget(PRECIOALQUILER, f, 3);
     datos->addWidget(TBXLink1, f, 4, 1, 2);
     ++f;
-    datos->addWidget(Etiqueta(pagina, QStringLiteral("Superficie"), sup), f, 0);
+    datos->addWidget(Etiqueta(pagina, QStringLiteral("Superficie"), SUP), f, 0);
     auto *conM2 = new QHBoxLayout;
-    conM2->addWidget(sup);
+    conM2->addWidget(SUP);
     conM2->addWidget(new QLabel(QStringLiteral("m2"), pagina));
     datos->addLayout(conM2, f, 1);
     datos->addWidget(Etiqueta(pagina, QStringLiteral("Habitaciones"), nhab), f, 2);
@@ -273,6 +277,14 @@ QString TpagGeneral::Pueblo() const { return COD_POB->GetValor(); }
 QString TpagGeneral::Direccion() const { return DIR->text(); }
 QString TpagGeneral::CodigoPostal() const { return C_POSTAL->text(); }
 double TpagGeneral::PrecioVenta() const { return PRECIOVENTA->Value(); }
+void TpagGeneral::PonerPrecioVenta(double valor) { PRECIOVENTA->SetValue(valor); }
+double TpagGeneral::Superficie() const { return SUP->Value(); }
+QString TpagGeneral::TextoProvincia() const { return COD_PROV->currentText(); }
+QString TpagGeneral::TextoPueblo() const { return COD_POB->currentText(); }
+QString TpagGeneral::TextoTipo() const { return TIPO->currentIndex() >= 0 ? TIPO->currentText() : QString(); }
+int TpagGeneral::CodigoTipo() const { return TIPO->GetCodigo(); }
+int TpagGeneral::ClaveProvincia() const { return COD_PROV->GetValor().toInt(); }
+int TpagGeneral::ClavePueblo() const { return COD_POB->GetValor().toInt(); }
 
 // ---------------------------------------------------------------- Fotos
 
@@ -560,12 +572,13 @@ TpagPrivado::TpagPrivado(QWidget *parent) : QWidget(parent)
     // The fee group; its computations live with the valuation tools.
     auto *honorarios = new QGroupBox(pagina);
     honorarios->setObjectName(QStringLiteral("gbHonorarios"));
-    auto *minimo = Crear<TCurrencyEdit>(honorarios, QStringLiteral("CON_PRECIO_MINIMO"));
-    auto *pct = Crear<TPorcentajeEdit>(honorarios, QStringLiteral("CON_HONO_PCT"));
-    auto *fija = Crear<TCurrencyEdit>(honorarios, QStringLiteral("CON_HONO_FIJA"));
-    auto *total = Crear<TCurrencyEdit>(honorarios, QStringLiteral("CON_HONO_TOTAL"));
+    auto *minimo = CON_PRECIO_MINIMO = Crear<TCurrencyEdit>(honorarios, QStringLiteral("CON_PRECIO_MINIMO"));
+    auto *pct = CON_HONO_PCT = Crear<TPorcentajeEdit>(honorarios, QStringLiteral("CON_HONO_PCT"));
+    auto *fija = CON_HONO_FIJA = Crear<TCurrencyEdit>(honorarios, QStringLiteral("CON_HONO_FIJA"));
+    auto *total = CON_HONO_TOTAL = Crear<TCurrencyEdit>(honorarios, QStringLiteral("CON_HONO_TOTAL"));
     total->setEnabled(false);
-    auto *precio = Crear<TCurrencyEdit>(honorarios, QStringLiteral("CON_HONO_PRECIO"));
+    auto *precio = CON_HONO_PRECIO = Crear<TCurrencyEdit>(honorarios, QStringLiteral("CON_HONO_PRECIO"));
+    auto *TBXButton4 = Boton(honorarios, QStringLiteral("TBXButton4"), QStringLiteral("Traspasar precio"));
     precio->setEnabled(false);
     auto *h = new QGridLayout(honorarios);
     h->addWidget(Etiqueta(honorarios, QStringLiteral("Precio Propietario"), minimo), 0, 0);
@@ -580,6 +593,7 @@ TpagPrivado::TpagPrivado(QWidget *parent) : QWidget(parent)
     h->addWidget(Etiqueta(honorarios, QStringLiteral("Honorarios"), total), 0, 6);
     h->addWidget(total, 1, 6);
     h->addWidget(Etiqueta(honorarios, QStringLiteral("Precio final del inmueble"), precio), 0, 7);
+    h->addWidget(TBXButton4, 1, 8);
     h->addWidget(precio, 1, 7);
 
     auto *l = new QVBoxLayout(pagina);
@@ -588,7 +602,34 @@ TpagPrivado::TpagPrivado(QWidget *parent) : QWidget(parent)
     l->addWidget(honorarios);
     l->addStretch();
     connect(TBXButton3, &QPushButton::clicked, this, &TpagPrivado::copiarDatos);
+    connect(TBXButton4, &QPushButton::clicked, this, &TpagPrivado::traspasarPrecio);
+    for (QWidget *w : {static_cast<QWidget *>(CON_PRECIO_MINIMO), static_cast<QWidget *>(CON_HONO_PCT),
+                       static_cast<QWidget *>(CON_HONO_FIJA)})
+        w->installEventFilter(this);
 }
+
+bool TpagPrivado::eventFilter(QObject *objeto, QEvent *evento)
+{
+    // Leaving a fee field, after the edit has taken its value.
+    if (evento->type() == QEvent::FocusOut) {
+        const bool r = QWidget::eventFilter(objeto, evento);
+        QMetaObject::invokeMethod(this, &TpagPrivado::honorariosEditados, Qt::QueuedConnection);
+        return r;
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+bool TpagPrivado::CalcularHonorarios()
+{
+    const double total = CON_HONO_PCT->Value() * CON_PRECIO_MINIMO->Value() / 100 + CON_HONO_FIJA->Value();
+    const double precio = CON_PRECIO_MINIMO->Value() + total;
+    const bool cambia = total != CON_HONO_TOTAL->Value() || precio != CON_HONO_PRECIO->Value();
+    CON_HONO_TOTAL->SetValue(total);
+    CON_HONO_PRECIO->SetValue(precio);
+    return cambia;
+}
+
+double TpagPrivado::PrecioFinal() const { return CON_HONO_PRECIO->Value(); }
 
 void TpagPrivado::CopiarDatos(const QString &provincia, const QString &pueblo, const QString &direccion,
                               const QString &codigoPostal)
@@ -601,7 +642,79 @@ void TpagPrivado::CopiarDatos(const QString &provincia, const QString &pueblo, c
 
 // ---------------------------------------------------------------- Estadisticas
 
-TpagEstadisticas::TpagEstadisticas(QWidget *parent) : QWidget(parent) {}
+TpagEstadisticas::TpagEstadisticas(QWidget *parent) : QWidget(parent)
+{
+    auto valor = [this](const char *nombre, const QString &texto) {
+        auto *l = Crear<QLabel>(this, QString::fromLatin1(nombre));
+        l->setText(texto);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        return l;
+    };
+    auto titulo = [this](const char *nombre, const QString &texto) {
+        auto *l = Crear<QLabel>(this, QString::fromLatin1(nombre));
+        l->setText(texto);
+        return l;
+    };
+    const QString cero = QStringLiteral("0.00 €");
+    lbsup = valor("lbsup", QStringLiteral("0.00 m2"));
+    lbePrecioVENTA = valor("lbePrecioVENTA", cero);
+    lbem2 = valor("lbem2", cero);
+    lbeTasacion = valor("lbeTasacion", cero);
+    lbPROV = titulo("lbPROV", QStringLiteral("Precio m2 de la provincia"));
+    lbePROV = valor("lbePROV", cero);
+    lbTIPO = titulo("lbTIPO", QStringLiteral("Precio m2 en la tipo"));
+    lbeTIPO = valor("lbeTIPO", cero);
+    lbTIPO_PROV = titulo("lbTIPO_PROV", QStringLiteral("Precio m2 en la tipo + provincia"));
+    lbeTIPO_PROV = valor("lbeTIPO_PROV", cero);
+    lbTIPO_PROV_POB = titulo("lbTIPO_PROV_POB", QStringLiteral("Precio m2 en la tipo + provincia + zona"));
+    lbeTIPO_PROV_POB = valor("lbeTIPO_PROV_POB", cero);
+
+    auto *g = new QGridLayout;
+    const std::pair<QString, QLabel *> propios[] = {{QStringLiteral("Superficie"), lbsup},
+                                                     {QStringLiteral("Valor del inmueble"), lbePrecioVENTA},
+                                                     {QStringLiteral("Valoracion m2"), lbem2},
+                                                     {QStringLiteral("Valoracón para este inmueble"), lbeTasacion}};
+    int f = 0;
+    for (const auto &[texto, etiqueta] : propios) {
+        g->addWidget(new QLabel(texto, this), f, 0);
+        g->addWidget(etiqueta, f++, 1);
+    }
+    auto *parametros = new QGroupBox(QStringLiteral("Parametros utilizados"), this);
+    auto *p = new QGridLayout(parametros);
+    const std::pair<QLabel *, QLabel *> tasas[] = {
+        {lbPROV, lbePROV}, {lbTIPO, lbeTIPO}, {lbTIPO_PROV, lbeTIPO_PROV}, {lbTIPO_PROV_POB, lbeTIPO_PROV_POB}};
+    f = 0;
+    for (const auto &[titulo, valor] : tasas) {
+        titulo->setParent(parametros);
+        valor->setParent(parametros);
+        p->addWidget(titulo, f, 0);
+        p->addWidget(valor, f++, 1);
+    }
+    auto *l = new QVBoxLayout(this);
+    l->addLayout(g);
+    l->addWidget(parametros);
+    l->addStretch();
+}
+
+void TpagEstadisticas::Mostrar(const TValoracion &v)
+{
+    lbsup->setText(FormatoNumero(v.superficie, 2) + QStringLiteral(" m2"));
+    lbePrecioVENTA->setText(FormatoMoneda(v.precio));
+    if (v.superficie > 0)
+        lbem2->setText(FormatoMoneda(v.precio / v.superficie));
+    lbPROV->setText(QStringLiteral("Precio del m2 en ") + v.provincia);
+    lbTIPO->setText(QStringLiteral("Precio del m2 de inmuebles tipo ") + v.tipo);
+    lbTIPO_PROV->setText(QStringLiteral("Precio del m2 en %1 de inmuebles tipo %2").arg(v.provincia, v.tipo));
+    lbTIPO_PROV_POB->setText(
+        QStringLiteral("Precio del m2 en %1-%2 de inmuebles tipo %3").arg(v.provincia, v.pueblo, v.tipo));
+    lbePROV->setText(FormatoMoneda(v.provinciaM2));
+    lbeTIPO->setText(FormatoMoneda(v.tipoM2));
+    lbeTIPO_PROV->setText(FormatoMoneda(v.tipoProvinciaM2));
+    lbeTIPO_PROV_POB->setText(FormatoMoneda(v.tipoPuebloM2));
+    lbeTasacion->setText(FormatoEurosPesetas(v.valor));
+}
 
 // ---------------------------------------------------------------- Ver anuncio
 
@@ -614,14 +727,19 @@ TpagAnuncio::TpagAnuncio(QWidget *parent) : QWidget(parent)
                                                  "texto generado automáticamente."),
                                   pagina);
     auto *cab = Edit(pagina, QStringLiteral("PUB_CAB"), 80);
-    auto *cuerpo = Memo(pagina, QStringLiteral("PUB_BODY"), 70);
+    auto *cuerpo = PUB_BODY = Memo(pagina, QStringLiteral("PUB_BODY"), 70);
     auto *pie = Edit(pagina, QStringLiteral("PUB_PIE"), 80);
     auto *maxPal = Crear<TRxSpinEdit>(pagina, QStringLiteral("PUB_MAX_PAL"));
     maxPal->setRange(0, 500);
-    auto *palabras = new QLabel(QStringLiteral("0 letras usadas en 0 palabras"), pagina);
+    auto *palabras = lbPalabras = new QLabel(QStringLiteral("0 letras usadas en 0 palabras"), pagina);
     palabras->setObjectName(QStringLiteral("lbPalabras"));
     auto *trCab = Edit(pagina, QStringLiteral("PUB_TR_CAB"), 80);
-    auto *trCuerpo = Memo(pagina, QStringLiteral("PUB_TR_BODY"), 70);
+    auto *trCuerpo = PUB_TR_BODY = Memo(pagina, QStringLiteral("PUB_TR_BODY"), 70);
+    auto *TBXButton6 = Boton(pagina, QStringLiteral("TBXButton6"), QStringLiteral("Generar ahora"));
+    cbIdioma = Crear<QComboBox>(pagina, QStringLiteral("cbIdioma"));
+    cbIdioma->addItems({QStringLiteral("Ingles"), QStringLiteral("Frances"), QStringLiteral("Aleman")});
+    cbIdioma->setCurrentIndex(0);
+    btTRaducir = Boton(pagina, QStringLiteral("btTRaducir"), QStringLiteral("Traducir"));
     auto *trPie = Edit(pagina, QStringLiteral("PUB_TR_PIE"), 80);
 
     auto *opciones = new QVBoxLayout;
@@ -636,7 +754,13 @@ TpagAnuncio::TpagAnuncio(QWidget *parent) : QWidget(parent)
         c->setText(QString::fromUtf8(f.texto));
         opciones->addWidget(c);
     }
+    opciones->addWidget(TBXButton6);
     opciones->addStretch();
+    auto *traduccion = new QVBoxLayout;
+    traduccion->addWidget(Etiqueta(pagina, QStringLiteral("Idioma"), cbIdioma));
+    traduccion->addWidget(cbIdioma);
+    traduccion->addWidget(btTRaducir);
+    traduccion->addStretch();
 
     auto *g = new QGridLayout;
     g->addWidget(new QLabel(QStringLiteral("Anuncio original"), pagina), 0, 0, 1, 2);
@@ -657,9 +781,71 @@ TpagAnuncio::TpagAnuncio(QWidget *parent) : QWidget(parent)
     g->addWidget(trCuerpo, 8, 0, 1, 2);
     g->addWidget(Etiqueta(pagina, QStringLiteral("Pie"), trPie), 9, 0);
     g->addWidget(trPie, 9, 1);
+    g->addLayout(traduccion, 7, 2, 3, 1);
 
     auto *l = new QVBoxLayout(pagina);
     l->addWidget(info);
     l->addLayout(g);
     l->addStretch();
+
+    connect(TBXButton6, &QPushButton::clicked, this, &TpagAnuncio::generar);
+    connect(btTRaducir, &QPushButton::clicked, this, &TpagAnuncio::traducir);
+}
+
+int TpagAnuncio::MaxPalabras() const
+{
+    return qRound(findChild<TRxSpinEdit *>(QStringLiteral("PUB_MAX_PAL"))->Value());
+}
+
+QStringList TpagAnuncio::LineasAnuncio() const
+{
+    // The lines the memo wraps its paragraphs into, as the reader sees them.
+    QStringList lineas;
+    PUB_BODY->ensurePolished();
+    for (QTextBlock b = PUB_BODY->document()->begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *disposicion = b.layout();
+        if (!disposicion || disposicion->lineCount() == 0) {
+            lineas << b.text();
+            continue;
+        }
+        for (int i = 0; i < disposicion->lineCount(); ++i) {
+            const QTextLine linea = disposicion->lineAt(i);
+            lineas << b.text().mid(linea.textStart(), linea.textLength());
+        }
+    }
+    return lineas;
+}
+
+void TpagAnuncio::PonerAnuncio(const QString &texto)
+{
+    PUB_BODY->setPlainText(texto);
+    int letras = 0;
+    for (const QChar c : texto)
+        letras += c.isLetter() ? 1 : 0;
+    int palabras = 0;
+    for (const QString &linea : LineasAnuncio()) {
+        QString l = linea;
+        while (l.endsWith(u' '))
+            l.chop(1);   // the blank a line was wrapped at is not a word
+        palabras += ContarPalabras(l);
+    }
+    lbPalabras->setText(QStringLiteral("%1 letras en %2 Palabras usadas").arg(letras).arg(palabras));
+}
+
+void TpagAnuncio::AnadirTraduccion(const QString &linea)
+{
+    PUB_TR_BODY->appendPlainText(linea);
+}
+
+QString TpagAnuncio::IdiomaDestino() const
+{
+    static const char *const codigos[] = {"en", "fr", "de"};
+    const int i = cbIdioma->currentIndex();
+    return QLatin1String(i >= 0 && i < 3 ? codigos[i] : "en");
+}
+
+void TpagAnuncio::Traduciendo(bool si)
+{
+    btTRaducir->setEnabled(!si);
+    btTRaducir->setText(si ? QStringLiteral("Traduciendo...") : QStringLiteral("Traducir"));
 }

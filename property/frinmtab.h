@@ -16,7 +16,13 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QSqlQueryModel;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class TCurrencyEdit;
+class TRxCalcEdit;
 class TkqComboOPs;
+class TkqComboTipos;
 class TkqDBGRID;
 class TkqPrecioCalc;
 class TkqVisorImages;
@@ -43,6 +49,17 @@ public:
     QString Direccion() const;
     QString CodigoPostal() const;
     double PrecioVenta() const;
+    void PonerPrecioVenta(double valor);
+
+    // What the valuation reads from the editors (not from the stored row):
+    // the names shown and the keys (0 when not a number; the type -1 when none).
+    double Superficie() const;
+    QString TextoProvincia() const;
+    int ClaveProvincia() const;
+    QString TextoPueblo() const;
+    int ClavePueblo() const;
+    QString TextoTipo() const;
+    int CodigoTipo() const;
 
 signals:
     void calcularCuota();   // "Calcular cuota/mes"
@@ -54,6 +71,8 @@ private:
     QLineEdit *DIR;
     QLineEdit *C_POSTAL;
     TkqComboOPs *OP;
+    TkqComboTipos *TIPO;
+    TRxCalcEdit *SUP;
     TkqPrecioCalc *PRECIOVENTA;
     TkqPrecioCalc *PRECIOALQUILER;
 };
@@ -162,15 +181,40 @@ public:
     // The owner's place and address take these texts.
     void CopiarDatos(const QString &provincia, const QString &pueblo, const QString &direccion,
                      const QString &codigoPostal);
+    // Fees := commission % of the owner's price + the fixed amount; final
+    // price := owner's price + fees. True when either shown value changed.
+    bool CalcularHonorarios();
+    double PrecioFinal() const;
 
 signals:
-    void copiarDatos();   // "Copiar datos del inmueble"
+    void copiarDatos();         // "Copiar datos del inmueble"
+    void honorariosEditados();  // the focus left one of the three fee fields
+    void traspasarPrecio();     // "Traspasar precio"
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     TRxKqLookupEdit_Provincias *CON_COD_PROV;
     TRxKqLookupEdit_Pueblos *CON_COD_POB;
     QLineEdit *CON_DIR;
     QLineEdit *CON_C_POSTAL;
+    TCurrencyEdit *CON_PRECIO_MINIMO;
+    TCurrencyEdit *CON_HONO_PCT;
+    TCurrencyEdit *CON_HONO_FIJA;
+    TCurrencyEdit *CON_HONO_TOTAL;
+    TCurrencyEdit *CON_HONO_PRECIO;
+};
+
+// A valuation: the property's own figures, the four rates (price per m2 of
+// the other properties of its province, its type, both, and town and type)
+// with their captions, and the value it gives.
+struct TValoracion {
+    double superficie = 0;
+    double precio = 0;
+    QString provincia, pueblo, tipo;   // names shown in the captions
+    double provinciaM2 = 0, tipoM2 = 0, tipoProvinciaM2 = 0, tipoPuebloM2 = 0;
+    double valor = 0;
 };
 
 // "Estadisticas": the valuation of the property.
@@ -178,6 +222,11 @@ class TpagEstadisticas : public QWidget {
     Q_OBJECT
 public:
     explicit TpagEstadisticas(QWidget *parent = nullptr);
+    void Mostrar(const TValoracion &v);
+
+private:
+    QLabel *lbsup, *lbePrecioVENTA, *lbem2, *lbeTasacion;
+    QLabel *lbPROV, *lbePROV, *lbTIPO, *lbeTIPO, *lbTIPO_PROV, *lbeTIPO_PROV, *lbTIPO_PROV_POB, *lbeTIPO_PROV_POB;
 };
 
 // "Ver anuncio": the advert and its translation.
@@ -185,4 +234,27 @@ class TpagAnuncio : public QWidget {
     Q_OBJECT
 public:
     explicit TpagAnuncio(QWidget *parent = nullptr);
+
+    int MaxPalabras() const;
+    // The advert text takes `texto` as its only paragraph; the count label
+    // is renewed from the lines as the memo shows them.
+    void PonerAnuncio(const QString &texto);
+    // The advert as the memo shows it, line by line (wrapped lines apart).
+    QStringList LineasAnuncio() const;
+    void AnadirTraduccion(const QString &linea);
+    // Page code of the chosen language: "en", "fr", "de".
+    QString IdiomaDestino() const;
+    // While a translation runs the button is off and says so.
+    void Traduciendo(bool si);
+
+signals:
+    void generar();    // "Generar ahora"
+    void traducir();   // "Traducir"
+
+private:
+    QPlainTextEdit *PUB_BODY;
+    QPlainTextEdit *PUB_TR_BODY;
+    QLabel *lbPalabras;
+    QComboBox *cbIdioma;
+    QPushButton *btTRaducir;
 };

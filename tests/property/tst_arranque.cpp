@@ -39,8 +39,11 @@ void TstArranque::sequence_data()
                                      << QStringList({towns}) << QStringList() << true;
     QTest::newRow("empty towns, yes") << "notowns" << QList<int>{mbYes} << int(ResultadoArranque::Municipios)
                                       << QStringList({towns}) << QStringList({"Terrolan"}) << false;
+    // Twice the preferences are offered to fix the folders (the form says it is not there yet).
+    const QString preferencias = QString::fromUtf8("El formulario de preferencias no está disponible todavía.");
     QTest::newRow("test table missing") << "nofminm" << QList<int>{} << int(ResultadoArranque::ErrorGrave)
-                                        << QStringList({"No se encuentra la tabla FMINM.", "No se encuentra la tabla FMINM.",
+                                        << QStringList({"No se encuentra la tabla FMINM.", preferencias,
+                                                        "No se encuentra la tabla FMINM.", preferencias,
                                                         "No se encuentra la tabla FMINM.", fatal})
                                         << QStringList() << false;
     const QString noAbre = QStringLiteral("No se ha podido abrir la base de datos.\r");
