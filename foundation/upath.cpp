@@ -90,6 +90,8 @@ QString HostWeb(const QString &clave, const QString &porDefecto)
 QString SitioWeb() { return HostWeb(QStringLiteral("Sitio"), QStringLiteral("www.casmira.es")); }
 QString PortalWeb() { return HostWeb(QStringLiteral("Portal"), QStringLiteral("www.casmira.net")); }
 QString HostTraduccion() { return HostWeb(QStringLiteral("Traduccion"), QStringLiteral("translate.google.com")); }
+QString ForoWeb() { return HostWeb(QStringLiteral("Foro"), QStringLiteral("foro.casmira.es")); }
+QString ErroresWeb() { return HostWeb(QStringLiteral("Errores"), QStringLiteral("bugs.casmira.es")); }
 
 QString PaginaDescargas() { return QStringLiteral("http://") + SitioWeb() + QStringLiteral("/download"); }
 

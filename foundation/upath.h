@@ -21,10 +21,13 @@ QString DirectorioAyuda();
 QString FicheroExportacion();
 QString PaginaDescargas();
 // Hosts ("host[:port]") of the product's web site, its portal and the web
-// translation page; [Web] "Sitio", "Portal" and "Traduccion" replace them.
+// translation page, forum and bug tracker; [Web] "Sitio", "Portal",
+// "Traduccion", "Foro" and "Errores" replace them.
 QString SitioWeb();
 QString PortalWeb();
 QString HostTraduccion();
+QString ForoWeb();            // the product's discussion forum
+QString ErroresWeb();         // the product's bug tracker
 
 QString LeerIni(const QString &seccion, const QString &clave);
 void EscribirIni(const QString &seccion, const QString &clave, const QString &valor);
