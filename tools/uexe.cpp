@@ -4,12 +4,10 @@
 #include "kqlauncher.h"
 #include "upath.h"
 
-namespace {
 void NoDisponible(const QString &que)
 {
     ShowMessage(que + QStringLiteral(" no está disponible todavía."));
 }
-} // namespace
 
 void PublicarXml(const QString &parametro)
 {
@@ -17,10 +15,6 @@ void PublicarXml(const QString &parametro)
                    parametro.isEmpty() ? QStringList() : QStringList{parametro});
 }
 
-void MostrarConfiguracion() { NoDisponible(QStringLiteral("El formulario de preferencias")); }
-void MostrarSugerencia() { NoDisponible(QStringLiteral("El envío de sugerencias")); }
-void MostrarCalculadora(double) { NoDisponible(QStringLiteral("La calculadora de hipotecas")); }
-void MostrarDatosPropios() { NoDisponible(QStringLiteral("La ficha de datos propios")); }
 void MostrarProgramas() { NoDisponible(QStringLiteral("La configuración de programas")); }
 
 bool DetectarProgramas()

@@ -7,13 +7,18 @@
 // A publisher that cannot be started is reported.
 void PublicarXml(const QString &parametro);
 
-// The preferences, the suggestion form and the mortgage calculator.
+// The preferences, the suggestion form, the mortgage calculator and the
+// agency's own data, each shown modally for one use; each is defined with
+// its form (frconf, frsug, frcalx, frvz).
 void MostrarConfiguracion();
 void MostrarSugerencia();
 void MostrarCalculadora(double precio);
+void MostrarDatosPropios();
+
+// Says that a tool is not in this build yet.
+void NoDisponible(const QString &que);
 
 // Tools whose forms are not in this build yet: each says so.
-void MostrarDatosPropios();
 void MostrarProgramas();
 // Looks for common programs and saves a link for each; false when it did not run.
 bool DetectarProgramas();

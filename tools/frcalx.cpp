@@ -1,0 +1,6 @@
+#include "uexe.h"
+
+void MostrarCalculadora(double)
+{
+    NoDisponible(QStringLiteral("La calculadora de hipotecas"));
+}

@@ -1,0 +1,6 @@
+#include "uexe.h"
+
+void MostrarConfiguracion()
+{
+    NoDisponible(QStringLiteral("El formulario de preferencias"));
+}

@@ -1,0 +1,6 @@
+#include "uexe.h"
+
+void MostrarSugerencia()
+{
+    NoDisponible(QStringLiteral("El envío de sugerencias"));
+}

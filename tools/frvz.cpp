@@ -1,0 +1,6 @@
+#include "uexe.h"
+
+void MostrarDatosPropios()
+{
+    NoDisponible(QStringLiteral("La ficha de datos propios"));
+}
