@@ -39,6 +39,7 @@
 #include "rxedit.h"
 #include "umsg.h"
 #include "upath.h"
+#include "uexe.h"
 #include "uinmueble.h"
 #include "utinm.h"
 #include "utoolsv.h"
@@ -647,7 +648,7 @@ void TfrInmueble::btcancelarClick()
 
 void TfrInmueble::TBXLink1Click()
 {
-    ShowMessage(QStringLiteral("La calculadora de hipotecas no está disponible todavía."));
+    Comando([this] { MostrarCalculadora(General->PrecioVenta()); });
 }
 
 void TfrInmueble::TBXButton3Click()
