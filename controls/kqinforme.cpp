@@ -110,6 +110,8 @@ TInforme::TInforme(TDisenoInforme diseno, int filas) : FDiseno(std::move(diseno)
     const double cuerpo = AltoPapel - 2 * Margen - AltoCabecera - AltoPie;
     FDiseno.AltoDetalle = qBound(0.1, FDiseno.AltoDetalle, cuerpo - AltoGrupo);
     FPaginas.push_back(Estado{});
+    for (int i = 0; i < 4; ++i)
+        FLetrasDetalle[i] = Letra(12, i & 1, false, i & 2);
 }
 
 QString TInforme::TextoCelda(int fila, int columna) const
@@ -263,7 +265,7 @@ void TInforme::PintarBanda(QPainter &p, const TBandaColocada &b, int numero) con
             if (!c.Texto)
                 continue;
             p.setPen(c.Color);
-            p.setFont(Letra(12, c.Negrita, false, c.Cursiva));
+            p.setFont(FLetrasDetalle[(c.Negrita ? 1 : 0) + (c.Cursiva ? 2 : 0)]);
             p.drawText(Caja(c.Izquierda, y, c.Ancho, alto), (c.Alineacion & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
                        c.Texto(b.Fila));
         }

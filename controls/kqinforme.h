@@ -21,6 +21,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QDialog>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -133,6 +134,7 @@ private:
     TDisenoInforme FDiseno;
     int FFilas;
     std::vector<Estado> FPaginas;   // where each known page starts
+    QFont FLetrasDetalle[4];        // plain, bold, italic, bold italic: made once, used on every row
     bool FCompleto = false;
 };
 
