@@ -1,0 +1,219 @@
+#include "lsinm.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QLocale>
+#include <algorithm>
+#include <numeric>
+
+#include "kqComboBox.h"
+#include "kqdataset.h"
+#include "umsg.h"
+
+QStringList LugaresListado(const QString &tabla)
+{
+    // The rows drive the join (each finds its province and town by key);
+    // left to choose, the engine may start from the towns and read the
+    // whole table once per town.
+    return {QStringLiteral(" from %1 cross join provincias cross join pueblos").arg(tabla),
+            QStringLiteral("where provincias.pais=coalesce((select cod from FMPAIS order by cod limit 1),provincias.pais)"),
+            QStringLiteral("and provincias.idprovincia=%1.cod_prov").arg(tabla),
+            QStringLiteral("and pueblos.pais=provincias.pais and pueblos.RefProvincia=%1.cod_prov").arg(tabla),
+            QStringLiteral("and pueblos.idpueblo=%1.cod_pob").arg(tabla)};
+}
+
+QStringList SentenciaListadoCartera()
+{
+    return QStringList{QStringLiteral("select provincias.provincia,"),
+                       QStringLiteral("pueblos.pueblo,"),
+                       QStringLiteral("fminm.fecha,"),
+                       QStringLiteral("fminm.tipo,"),
+                       QStringLiteral("fminm.op,"),
+                       QStringLiteral("fminm.sup,"),
+                       QStringLiteral("fminm.precioventa,"),
+                       QStringLiteral("fminm.cod"),
+                       QString()}
+           + LugaresListado(QStringLiteral("fminm"));
+}
+
+QStringList SentenciaListadoPorProvincia()
+{
+    return SentenciaListadoCartera() << QStringLiteral("order by provincias.provincia");
+}
+
+// ------------------------------------------------------------ TfrListado
+
+TfrListado::TfrListado(const QStringList &sql, QWidget *parent) : QWidget(parent), consulta(new TQuery(this))
+{
+    setWindowTitle(QStringLiteral("Listado"));
+    consulta->setObjectName(QStringLiteral("consulta"));
+    consulta->SQL = sql.join(u'\n');
+    consulta->Open();
+}
+
+TfrListado::~TfrListado() = default;
+
+int TfrListado::Registros() const
+{
+    return consulta->Active() ? consulta->RecordCount() : 0;
+}
+
+QVariant TfrListado::Valor(int fila, int columna) const
+{
+    const int fuente = FOrden.empty() ? fila : (fila >= 0 && fila < int(FOrden.size()) ? FOrden[size_t(fila)] : -1);
+    return consulta->ValueAt(fuente, columna);
+}
+
+void TfrListado::OrdenarPorNombres(const QList<int> &columnas)
+{
+    const int n = Registros();
+    // Each distinct name gets its rank once; rows then compare ranks.
+    QCollator orden{QLocale(QLocale::Spanish, QLocale::Spain)};
+    std::vector<std::vector<int>> rangos;
+    for (const int c : columnas) {
+        QHash<QString, int> indice;
+        QStringList nombres;
+        std::vector<int> deFila(static_cast<size_t>(n));
+        for (int f = 0; f < n; ++f) {
+            const QString nombre = consulta->ValueAt(f, c).toString();
+            auto it = indice.constFind(nombre);
+            if (it == indice.constEnd()) {
+                it = indice.insert(nombre, int(nombres.size()));
+                nombres << nombre;
+            }
+            deFila[size_t(f)] = *it;
+        }
+        std::vector<int> porNombre(size_t(nombres.size()));
+        std::iota(porNombre.begin(), porNombre.end(), 0);
+        std::sort(porNombre.begin(), porNombre.end(),
+                  [&](int a, int b) { return orden.compare(nombres.at(a), nombres.at(b)) < 0; });
+        std::vector<int> rango(porNombre.size());
+        for (size_t r = 0; r < porNombre.size(); ++r)
+            rango[size_t(porNombre[r])] = int(r);
+        for (int &v : deFila)
+            v = rango[size_t(v)];
+        rangos.push_back(std::move(deFila));
+    }
+    FOrden.resize(size_t(n));
+    std::iota(FOrden.begin(), FOrden.end(), 0);
+    std::stable_sort(FOrden.begin(), FOrden.end(), [&rangos](int a, int b) {
+        for (const std::vector<int> &r : rangos)
+            if (r[size_t(a)] != r[size_t(b)])
+                return r[size_t(a)] < r[size_t(b)];
+        return false;
+    });
+}
+
+TColumnaInforme TfrListado::Columna(const QString &titulo, double izquierda, double ancho, int campo, Formato formato,
+                                    Qt::Alignment alineacion) const
+{
+    TColumnaInforme c;
+    c.Titulo = titulo;
+    c.Izquierda = izquierda;
+    c.Ancho = ancho;
+    c.Alineacion = alineacion;
+    c.Texto = [this, campo, formato](int fila) { return formato(Valor(fila, campo)); };
+    return c;
+}
+
+QList<TColumnaInforme> TfrListado::ColumnasDesdeFecha(Formato fecha, const QString &tituloSuperficie,
+                                                      const QString &tituloPrecio) const
+{
+    QList<TColumnaInforme> c = {
+        Columna(QStringLiteral("Fecha"), 88.9, 19.3, clFecha, fecha),
+        Columna(QStringLiteral("Tipo"), 112.2, 10.9, clTipo, TextoTipo),
+        Columna(QStringLiteral("Operacion"), 127.0, 15.1, clOp, TextoOperacion),
+        Columna(tituloSuperficie, 146.1, 15.1, clSup, TextoSuperficie, Qt::AlignRight),
+        Columna(tituloPrecio, 165.1, 22.5, clPrecio, TextoPrecio, Qt::AlignRight),
+    };
+    c.last().Color = QColor(0, 128, 128);   // teal
+    return c;
+}
+
+void TfrListado::Disenar(TDisenoInforme diseno)
+{
+    diseno.ColorDetalle = &TfrListado::ColorFila;
+    informe = std::make_unique<TInforme>(std::move(diseno), Registros());
+}
+
+void TfrListado::Previsualizar()
+{
+    TVistaPreviaInforme vista(*informe, parentWidget());
+    vista.exec();
+}
+
+bool TfrListado::Imprimir(QPrinter *impresora)
+{
+    return informe->Imprimir(impresora);
+}
+
+QColor TfrListado::ColorFila(int fila)
+{
+    return fila % 2 == 0 ? QColor(Qt::white) : ColorDesdeEntero(0xFFDDDD);
+}
+
+QString TfrListado::TextoPlano(const QVariant &v)
+{
+    return v.toString();
+}
+
+QString TfrListado::TextoFechaHora(const QVariant &v)
+{
+    if (v.isNull() || v.toString().isEmpty())
+        return {};
+    const QDateTime dt = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : TField::parseDateTime(v.toString());
+    if (!dt.isValid())
+        return v.toString();
+    // A date stored without its time shows as a date.
+    return dt.toString(dt.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+QString TfrListado::TextoFecha(const QVariant &v)
+{
+    if (v.isNull() || v.toString().isEmpty())
+        return {};
+    const QDateTime dt = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : TField::parseDateTime(v.toString());
+    return dt.isValid() ? dt.toString(QStringLiteral("dd/MM/yyyy")) : v.toString();
+}
+
+QString TfrListado::TextoSuperficie(const QVariant &v)
+{
+    return v.isNull() ? QString() : FormatoNumero(v.toDouble(), 1);
+}
+
+QString TfrListado::TextoPrecio(const QVariant &v)
+{
+    return v.isNull() ? QString() : FormatoMoneda(v.toDouble());
+}
+
+QString TfrListado::TextoTipo(const QVariant &v)
+{
+    return NombreTipo(v.toInt());
+}
+
+QString TfrListado::TextoOperacion(const QVariant &v)
+{
+    return NombreOperacion(v.toInt());
+}
+
+QString TfrListado::TextoNumero(const QVariant &v)
+{
+    return v.isNull() ? QString() : QString::number(v.toLongLong());
+}
+
+// ------------------------------------------------------------ portfolio
+
+TfrlstCarteraInmuebles::TfrlstCarteraInmuebles(QWidget *parent) : TfrListado(SentenciaListadoCartera(), parent)
+{
+    setObjectName(QStringLiteral("frlstCarteraInmuebles"));
+    TDisenoInforme d;
+    d.Titulo = QStringLiteral("Cartera de inmuebles");
+    d.AltoDetalle = 5.3;
+    d.Columnas = {
+        Columna(QStringLiteral("Cód."), 0.0, 17.2, clCod, TextoNumero),
+        Columna(QStringLiteral("Provincia"), 19.1, 34.1, clProvincia, TextoPlano),
+        Columna(QStringLiteral("Poblacion"), 55.0, 32.0, clPueblo, TextoPlano),
+    };
+    d.Columnas << ColumnasDesdeFecha(TextoFechaHora, QStringLiteral("Superficie"), QStringLiteral("Precio"));
+    Disenar(std::move(d));
+}
