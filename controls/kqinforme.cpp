@@ -381,7 +381,7 @@ QPushButton *Boton(const QString &texto, const QString &ayuda, QWidget *parent)
 
 std::function<bool(QWidget *, QPrinter &)> TVistaPreviaInforme::DialogoImpresora = [](QWidget *parent, QPrinter &impresora) {
     QPrintDialog dialogo(&impresora, parent);
-    dialogo.setOption(QAbstractPrintDialog::PrintPageRange);
+    dialogo.setMinMax(1, std::max(1, impresora.toPage()));   // the report's pages
     return dialogo.exec() == QDialog::Accepted;
 };
 
