@@ -462,8 +462,10 @@ Tfrmain::Tfrmain(QWidget *parent) : QMainWindow(parent)
     };
 
     CrearAcciones();
+    CrearBarra();
     CrearRejilla();
     CrearFiltro();
+    CrearMenus();
 
     for (int i = 0; i < 3; ++i) {
         status[i] = new QLabel(this);
@@ -491,89 +493,6 @@ Tfrmain::~Tfrmain()
 void Tfrmain::Comando(const std::function<void()> &f)
 {
     EjecutarComando(f, lcVz());
-}
-
-void Tfrmain::CrearAcciones()
-{
-    auto accion = [this](const char *nombre, const QString &caption, const QString &hint, int tag) {
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(nombre));
-        a->setStatusTip(hint);
-        a->setToolTip(hint);
-        if (tag)
-            SetTag(a, tag);
-        return a;
-    };
-    aInm_Nuevo = accion("aInm_Nuevo", QStringLiteral("Nuevo inmueble"), QStringLiteral("Introducir un nuevo inmueble"), 240);
-    aInm_Modificar = accion("aInm_Modificar", QStringLiteral("Modificar inmueble"), QStringLiteral("Modificar un inmueble"), 241);
-    aSalir = accion("aSalir", QStringLiteral("Salir"), QStringLiteral("Cerrar la aplicacion"), 189);
-    aBuscarInmueble = accion("aBuscarInmueble", QStringLiteral("Búsqueda avanzada"), QStringLiteral("Estado de filtro"), 0);
-    aBusqueda = accion("aBusqueda", QStringLiteral("Repetir búsqueda"), QString(), 0);
-    aBusqueda->setShortcut(QKeySequence(Qt::Key_F3));
-    aBusqueda->setShortcutContext(Qt::ApplicationShortcut);
-    aBusqueda->setEnabled(false);
-    aActualizaDatos = accion("aActualizaDatos", QStringLiteral("Actulizar datos"), QStringLiteral("Actualizar datos de la regilla"), 252);
-    aAyuda = accion("aAyuda", QStringLiteral("Ayuda en linea"), QStringLiteral("Ayuda online de la aplicación"), 263);
-    aAyuda->setShortcut(QKeySequence(Qt::Key_F1));
-    AvisoDia = accion("AvisoDia", QStringLiteral("Aviso del dia..."), QStringLiteral("Aviso del día"), 265);
-
-    connect(aInm_Nuevo, &QAction::triggered, this, [this] { Comando([this] { aInm_NuevoExecute(); }); });
-    connect(aInm_Modificar, &QAction::triggered, this, [this] { Comando([this] { aInm_ModificarExecute(); }); });
-    connect(aSalir, &QAction::triggered, this, &QWidget::close);
-    connect(aBuscarInmueble, &QAction::triggered, this, [this] { Comando([this] { aBuscarInmuebleExecute(); }); });
-    connect(aBusqueda, &QAction::triggered, this, [this] { Comando([this] { aBusquedaExecute(); }); });
-    connect(aActualizaDatos, &QAction::triggered, this, [this] { Comando([this] { RefrescarRejilla(); }); });
-    connect(aAyuda, &QAction::triggered, this, [this] { FormHelp(); });
-
-    auto *menu = menuBar();
-    menu->setObjectName(QStringLiteral("menuPrincipal"));
-    QMenu *archivo = menu->addMenu(QStringLiteral("Archivo"));
-    archivo->setObjectName(QStringLiteral("mArchivo"));
-    SetTag(archivo, 187);
-    archivo->addAction(aInm_Nuevo);
-    archivo->addSeparator();
-    archivo->addAction(aInm_Modificar);
-    archivo->addSeparator();
-    archivo->addAction(aSalir);
-
-    QMenu *ver = menu->addMenu(QStringLiteral("Ver"));
-    ver->setObjectName(QStringLiteral("mVer"));
-    SetTag(ver, 249);
-    auto *verFiltro = ver->addAction(QStringLiteral("Filtro"));
-    verFiltro->setObjectName(QStringLiteral("mVerFiltro"));
-    SetTag(verFiltro, 251);
-    verFiltro->setCheckable(true);
-    verFiltro->setChecked(true);
-    connect(verFiltro, &QAction::toggled, this, [this](bool on) { pnFiltro->setVisible(on); });
-    ver->addSeparator();
-    auto *actualizar = ver->addAction(QStringLiteral("Actualizar datos"));
-    actualizar->setObjectName(QStringLiteral("mVerActualizar"));
-    SetTag(actualizar, 252);
-    connect(actualizar, &QAction::triggered, aActualizaDatos, &QAction::trigger);
-
-    QMenu *herramientas = menu->addMenu(QStringLiteral("Herramientas"));
-    herramientas->setObjectName(QStringLiteral("mHerramientas"));
-    SetTag(herramientas, 253);
-    herramientas->addAction(aBuscarInmueble);
-    herramientas->addAction(aBusqueda);
-    herramientas->addSeparator();
-
-    QMenu *ayuda = menu->addMenu(QStringLiteral("Ayuda"));
-    ayuda->setObjectName(QStringLiteral("mAyuda"));
-    SetTag(ayuda, 262);
-    ayuda->addAction(aAyuda);
-    ayuda->addSeparator();
-    ayuda->addAction(AvisoDia);
-
-    pnPrincipal = addToolBar(QStringLiteral("Panel Principal"));
-    pnPrincipal->setObjectName(QStringLiteral("pnPrincipal"));
-    pnPrincipal->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const QList<QAction *> barra = {aInm_Nuevo, aInm_Modificar, aActualizaDatos, aBuscarInmueble, aAyuda, aSalir};
-    for (int i = 0; i < barra.size(); ++i) {
-        pnPrincipal->addAction(barra[i]);
-        if (i + 1 < barra.size())
-            pnPrincipal->addSeparator();
-    }
 }
 
 void Tfrmain::CrearRejilla()
@@ -703,6 +622,7 @@ void Tfrmain::FormCreate()
     CargarCombo(edPRECIO, TablaPrecios);
     gridmain->Loaded();
     Comando([this] { RefrescarRejilla(); });
+    Comando([this] { CargarMenuProgramas(); });
     edOP->setCurrentIndex(0);
     edTIPO->setCurrentIndex(0);
     edPRECIO->setCurrentIndex(edPRECIO->count() - 1);
@@ -799,21 +719,6 @@ void Tfrmain::gridmainDblClick(const QModelIndex &index)
 {
     if (index.isValid())
         Comando([this] { aInm_ModificarExecute(); });
-}
-
-void Tfrmain::aInm_NuevoExecute()
-{
-    AbrirInmueble(-1);
-}
-
-void Tfrmain::aInm_ModificarExecute()
-{
-    const int fila = gridmain->FilaActual();
-    if (modelo->rowCount() == 0 || fila < 0) {
-        aInm_NuevoExecute();
-        return;
-    }
-    AbrirInmueble(gridmain->Valor(fila, QStringLiteral("COD")).toInt());
 }
 
 void Tfrmain::AbrirInmueble(int codigo)
@@ -930,7 +835,6 @@ void Tfrmain::FormActivate()
     if (TipsMostrados || LeerIni(QStringLiteral("Preferencias"), QStringLiteral("InicioTips")) != QLatin1String("S"))
         return;
     TipsMostrados = true;
-    // The tip of the day dialog is not in this build yet.
     AvisoDia->trigger();
 }
 

@@ -120,11 +120,42 @@ public:
     QStringList SentenciaRejilla(QVariantList *valores) const;
     QStringList UltimaSentencia() const { return FUltimaSentencia; }
 
-    // Commands.
-    void aBuscarInmuebleExecute();
-    void aBusquedaExecute();
+    // Commands, in the order of the menus.
+    void aDatosvzExecute();
     void aInm_NuevoExecute();
     void aInm_ModificarExecute();
+    void aInm_BorrarExecute();
+    void TBXItem13Click();     // demands
+    void TBXItem14Click();     // portfolio listing
+    void TBXItem23Click();     // listing by province
+    void TBXItem24Click();     // demands listing
+    void aPublicarExecute();
+    void TBXItem8Click();      // export as...
+    void TBXItem26Click();     // "Cargar SQL..."
+    void aActualizaDatosExecute();
+    void acalculadoraExecute();
+    void TBXItem11Click();     // backup now
+    void aBuscarInmuebleExecute();
+    void aBusquedaExecute();
+    void TBXItem17Click();     // detect programs
+    void TBXItem19Click();     // configure programs
+    void mrulistClick(const QString &titulo);
+    void cambioTema(const QString &tema);
+    void TBXItem4Click();      // preferences
+    void Actualizaraplicacion1Click();
+    void AvisoDiaExecute();
+    void TBXItem10Click();     // suggestions
+    void TBXItem16Click();     // forum
+    void TBXItem30Click();     // bug tracker
+    void aIrwebExecute();
+    void TBXItem18Click();     // donation
+    void aAcercadeExecute();
+
+    // The program links submenu from [programas] of main.ini, at most 15.
+    void CargarMenuProgramas();
+
+    // The file chooser of "Cargar SQL..."; tests replace it. Empty: cancelled.
+    std::function<QString(QWidget *parent)> DialogoScript;
 
     // Opens the property form; replaced by tests and until the form exists.
     std::function<void(int codigo)> AbridorInmueble;
@@ -142,14 +173,22 @@ public:
     QToolBar *pnPrincipal;
     tkqidioma *kqidioma;
 
-    QAction *aInm_Nuevo;
     QAction *aInm_Modificar;
+    QAction *aDatosvz;
+    QAction *aInm_Nuevo;
+    QAction *aInm_Borrar;
     QAction *aSalir;
+    QAction *aPublicar;
+    QAction *aIrweb;
     QAction *aBuscarInmueble;
-    QAction *aBusqueda;
-    QAction *aActualizaDatos;
+    QAction *acalculadora;
+    QAction *aAcercade;
     QAction *aAyuda;
     QAction *AvisoDia;
+    QAction *aActualizaDatos;
+    QAction *aBusqueda;
+    QMenu *mrulist;            // the program links
+    QMenu *mTemas;             // "Temas y aspecto"
 
     QString CampoOrden;
     TkqModoOrden ModoOrden = moNada;
@@ -165,6 +204,9 @@ private:
     bool FormCloseQuery();
     void FormHelp();
     void CrearAcciones();
+    void CrearMenus();
+    void CrearBarra();
+    void AbrirWeb(const QString &host);
     void CrearFiltro();
     void CrearRejilla();
     void TraducirRejilla();
