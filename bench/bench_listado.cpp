@@ -1,6 +1,6 @@
 // The portfolio listing on n properties (argument, default 50,000):
 // (a) the floor, a QtSql forward-only read of the columns of "fminm" that
-// the listing uses, cache warm; (b) the listing's statement read whole, as
+// the listing uses, cache warm; (b) the listing's rows read whole, as
 // the form does when it is created; (c) from the form to the preview with
 // its first page painted, ours and Qt's QPrintPreviewDialog; (d) the whole
 // listing printed to a PDF file.
@@ -117,7 +117,7 @@ int main(int argc, char **argv)
 
     std::printf("properties: %d, pages: %d (best of %d runs; Qt's preview and the PDF once)\n", n, paginas, kVueltas);
     std::printf("(a) floor, 8 columns of fminm:        %9.1f ms\n", suelo);
-    std::printf("(b) listing's statement read whole:   %9.1f ms  (b)/(a) = %5.2f  goal <= 1.5\n", Mejor(lecturas),
+    std::printf("(b) listing's rows read whole:        %9.1f ms  (b)/(a) = %5.2f  goal <= 1.5\n", Mejor(lecturas),
                 Mejor(lecturas) / suelo);
     std::printf("(c) preview, first page painted:      %9.1f ms  goal: flat in the number of pages\n", Mejor(vistas));
     std::printf("(c') QPrintPreviewDialog, same:       %9.1f ms\n", vistaQt);

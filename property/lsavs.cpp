@@ -1,20 +1,10 @@
 #include "lsavs.h"
 
-QStringList SentenciaListadoDemandas()
-{
-    return QStringList{QStringLiteral("select provincias.provincia,"),
-                       QStringLiteral("pueblos.pueblo,"),
-                       QStringLiteral("fmavs.fecha,"),
-                       QStringLiteral("fmavs.tipo,"),
-                       QStringLiteral("fmavs.op,"),
-                       QStringLiteral("fmavs.tm_desde,"),
-                       QStringLiteral("fmavs.hasta,"),
-                       QStringLiteral("fmavs.id"),
-                       QString()}
-           + LugaresListado(QStringLiteral("fmavs")) << QStringLiteral("order by provincias.provincia,pueblos.pueblo");
-}
-
-TfrlstDemandas::TfrlstDemandas(QWidget *parent) : TfrListado(SentenciaListadoDemandas(), parent)
+TfrlstDemandas::TfrlstDemandas(QWidget *parent)
+    : TfrListado(QStringLiteral("fmavs"),
+                 {QStringLiteral("fecha"), QStringLiteral("tipo"), QStringLiteral("op"), QStringLiteral("tm_desde"),
+                  QStringLiteral("hasta"), QStringLiteral("id")},
+                 parent)
 {
     setObjectName(QStringLiteral("frlstDemandas"));
     OrdenarPorNombres({clProvincia, clPueblo});

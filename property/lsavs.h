@@ -3,8 +3,6 @@
 // town name. Used like the portfolio listing (lsinm.h).
 #include "lsinm.h"
 
-QStringList SentenciaListadoDemandas();
-
 class TfrlstDemandas : public TfrListado {
     Q_OBJECT
 public:

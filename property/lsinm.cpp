@@ -8,60 +8,76 @@
 
 #include "kqComboBox.h"
 #include "kqdataset.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include "umsg.h"
 
-QStringList LugaresListado(const QString &tabla)
+std::vector<QVariantList> FilasListado(const QString &tabla, const QStringList &columnas)
 {
-    // The rows drive the join (each finds its province and town by key);
-    // left to choose, the engine may start from the towns and read the
-    // whole table once per town.
-    return {QStringLiteral(" from %1 cross join provincias cross join pueblos").arg(tabla),
-            QStringLiteral("where provincias.pais=coalesce((select cod from FMPAIS order by cod limit 1),provincias.pais)"),
-            QStringLiteral("and provincias.idprovincia=%1.cod_prov").arg(tabla),
-            QStringLiteral("and pueblos.pais=provincias.pais and pueblos.RefProvincia=%1.cod_prov").arg(tabla),
-            QStringLiteral("and pueblos.idpueblo=%1.cod_pob").arg(tabla)};
-}
+    const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("beta"), false);
+    auto ejecutar = [&db](const QString &sql) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(sql))
+            throw EDatabaseError(q.lastError().text());
+        return q;
+    };
+    const QString pais = QStringLiteral("pais=coalesce((select cod from FMPAIS order by cod limit 1),pais)");
+    QHash<qint64, QString> provincias;
+    QSqlQuery p = ejecutar(QStringLiteral("select idprovincia, provincia from provincias where ") + pais);
+    while (p.next())
+        provincias.insert(p.value(0).toLongLong(), p.value(1).toString());
+    // A town by (province, town): the pair makes one key.
+    auto clave = [](qint64 provincia, qint64 pueblo) { return (provincia << 32) ^ (pueblo & 0xffffffff); };
+    QHash<qint64, QString> pueblos;
+    QSqlQuery t = ejecutar(QStringLiteral("select RefProvincia, idpueblo, pueblo from pueblos where ") + pais);
+    while (t.next())
+        pueblos.insert(clave(t.value(0).toLongLong(), t.value(1).toLongLong()), t.value(2).toString());
 
-QStringList SentenciaListadoCartera()
-{
-    return QStringList{QStringLiteral("select provincias.provincia,"),
-                       QStringLiteral("pueblos.pueblo,"),
-                       QStringLiteral("fminm.fecha,"),
-                       QStringLiteral("fminm.tipo,"),
-                       QStringLiteral("fminm.op,"),
-                       QStringLiteral("fminm.sup,"),
-                       QStringLiteral("fminm.precioventa,"),
-                       QStringLiteral("fminm.cod"),
-                       QString()}
-           + LugaresListado(QStringLiteral("fminm"));
-}
-
-QStringList SentenciaListadoPorProvincia()
-{
-    return SentenciaListadoCartera() << QStringLiteral("order by provincias.provincia");
+    QSqlQuery q = ejecutar(QStringLiteral("select cod_prov, cod_pob, %1 from %2").arg(columnas.join(u','), tabla));
+    std::vector<QVariantList> filas;
+    const int n = int(columnas.size());
+    while (q.next()) {
+        const qint64 provincia = q.value(0).toLongLong();
+        const auto nombreProvincia = provincias.constFind(provincia);
+        const auto nombrePueblo = pueblos.constFind(clave(provincia, q.value(1).toLongLong()));
+        // Like an inner join: a row whose place is unknown is not listed.
+        if (q.value(0).isNull() || q.value(1).isNull() || nombreProvincia == provincias.constEnd()
+            || nombrePueblo == pueblos.constEnd())
+            continue;
+        QVariantList fila;
+        fila.reserve(n + 2);
+        fila << *nombreProvincia << *nombrePueblo;
+        for (int c = 0; c < n; ++c)
+            fila << q.value(c + 2);
+        filas.push_back(std::move(fila));
+    }
+    if (q.lastError().isValid())
+        throw EDatabaseError(q.lastError().text());
+    return filas;
 }
 
 // ------------------------------------------------------------ TfrListado
 
-TfrListado::TfrListado(const QStringList &sql, QWidget *parent) : QWidget(parent), consulta(new TQuery(this))
+TfrListado::TfrListado(const QString &tabla, const QStringList &columnas, QWidget *parent)
+    : QWidget(parent), FFilas(FilasListado(tabla, columnas))
 {
     setWindowTitle(QStringLiteral("Listado"));
-    consulta->setObjectName(QStringLiteral("consulta"));
-    consulta->SQL = sql.join(u'\n');
-    consulta->Open();
 }
 
 TfrListado::~TfrListado() = default;
 
 int TfrListado::Registros() const
 {
-    return consulta->Active() ? consulta->RecordCount() : 0;
+    return int(FFilas.size());
 }
 
 QVariant TfrListado::Valor(int fila, int columna) const
 {
     const int fuente = FOrden.empty() ? fila : (fila >= 0 && fila < int(FOrden.size()) ? FOrden[size_t(fila)] : -1);
-    return consulta->ValueAt(fuente, columna);
+    return fuente >= 0 && fuente < int(FFilas.size()) ? FFilas[size_t(fuente)].value(columna) : QVariant();
 }
 
 void TfrListado::OrdenarPorNombres(const QList<int> &columnas)
@@ -75,7 +91,7 @@ void TfrListado::OrdenarPorNombres(const QList<int> &columnas)
         QStringList nombres;
         std::vector<int> deFila(static_cast<size_t>(n));
         for (int f = 0; f < n; ++f) {
-            const QString nombre = consulta->ValueAt(f, c).toString();
+            const QString nombre = FFilas[size_t(f)].value(c).toString();
             auto it = indice.constFind(nombre);
             if (it == indice.constEnd()) {
                 it = indice.insert(nombre, int(nombres.size()));
@@ -203,7 +219,11 @@ QString TfrListado::TextoNumero(const QVariant &v)
 
 // ------------------------------------------------------------ portfolio
 
-TfrlstCarteraInmuebles::TfrlstCarteraInmuebles(QWidget *parent) : TfrListado(SentenciaListadoCartera(), parent)
+const QStringList ColumnasListadoCartera = {QStringLiteral("fecha"), QStringLiteral("tipo"), QStringLiteral("op"),
+                                            QStringLiteral("sup"),   QStringLiteral("precioventa"), QStringLiteral("cod")};
+
+TfrlstCarteraInmuebles::TfrlstCarteraInmuebles(QWidget *parent)
+    : TfrListado(QStringLiteral("fminm"), ColumnasListadoCartera, parent)
 {
     setObjectName(QStringLiteral("frlstCarteraInmuebles"));
     TDisenoInforme d;

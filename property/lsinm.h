@@ -19,15 +19,14 @@
 #include "kqinforme.h"
 
 class QPrinter;
-class TQuery;
 
-// Lines of the statements. Places are those of the country in use (the
-// first of FMPAIS), and a town is looked up within its own province: town
-// numbers repeat across provinces. `tabla` (from the code) has COD_PROV
-// and COD_POB; the lines are the from and where clauses.
-QStringList LugaresListado(const QString &tabla);
-QStringList SentenciaListadoCartera();
-QStringList SentenciaListadoPorProvincia();
+// The rows of a listing: every row of `tabla` (a name from the code, with
+// COD_PROV and COD_POB) whose province and town are places of the country in
+// use (the first of FMPAIS), as [province name, town name, `columnas`...].
+// A town is looked up within its own province: town numbers repeat across
+// provinces. The names are read once and joined in memory, which costs the
+// table's own read and little more. Raises EDatabaseError.
+std::vector<QVariantList> FilasListado(const QString &tabla, const QStringList &columnas);
 
 class TfrListado : public QWidget {
     Q_OBJECT
@@ -38,8 +37,6 @@ public:
     bool Imprimir(QPrinter *impresora);
     int Registros() const;
     TInforme &Informe() { return *informe; }
-
-    TQuery *consulta;
 
     // How the listings show a value of the statement.
     static QString TextoPlano(const QVariant &v);
@@ -54,8 +51,8 @@ public:
     static QColor ColorFila(int fila);
 
 protected:
-    // Opens the statement; raises EDatabaseError.
-    TfrListado(const QStringList &sql, QWidget *parent);
+    // Reads the rows of `tabla` (see FilasListado); raises EDatabaseError.
+    TfrListado(const QString &tabla, const QStringList &columnas, QWidget *parent);
 
     // The statement's value at `columna` for the report's row `fila`.
     QVariant Valor(int fila, int columna) const;
@@ -76,12 +73,16 @@ protected:
     std::unique_ptr<TInforme> informe;
 
 private:
-    std::vector<int> FOrden;   // report row -> statement row; empty: the same
+    std::vector<QVariantList> FFilas;
+    std::vector<int> FOrden;   // report row -> read row; empty: the same
 };
 
-// Columns of the statements, in select order (the demands' TM_DESDE, HASTA
+// Columns of the rows, in order (the demands' TM_DESDE, HASTA
 // and ID stand where size, price and code do).
 enum TCampoListado { clProvincia, clPueblo, clFecha, clTipo, clOp, clSup, clPrecio, clCod };
+
+// The columns the two property listings read after the place.
+extern const QStringList ColumnasListadoCartera;
 
 class TfrlstCarteraInmuebles : public TfrListado {
     Q_OBJECT

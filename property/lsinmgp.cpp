@@ -1,6 +1,7 @@
 #include "lsinmgp.h"
 
-TfrlstInmueblesXpro::TfrlstInmueblesXpro(QWidget *parent) : TfrListado(SentenciaListadoPorProvincia(), parent)
+TfrlstInmueblesXpro::TfrlstInmueblesXpro(QWidget *parent)
+    : TfrListado(QStringLiteral("fminm"), ColumnasListadoCartera, parent)
 {
     setObjectName(QStringLiteral("frlstInmueblesXpro"));
     OrdenarPorNombres({clProvincia});
