@@ -1,10 +1,15 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
+#include "frconf.h"
+#include "frsgr.h"
 #include "testutil.h"
+#include "useg.h"
 #include "vz.h"
 
 // The start-up of vz, driven through scripted dialogs and a recording launcher.
@@ -39,13 +44,16 @@ void TstArranque::sequence_data()
                                      << QStringList({towns}) << QStringList() << true;
     QTest::newRow("empty towns, yes") << "notowns" << QList<int>{mbYes} << int(ResultadoArranque::Municipios)
                                       << QStringList({towns}) << QStringList({"Terrolan"}) << false;
-    // Twice the preferences are offered to fix the folders (the form says it is not there yet).
-    const QString preferencias = QString::fromUtf8("El formulario de preferencias no está disponible todavía.");
+    // Twice the preferences are offered to fix the folders; closed each time.
+    const QString preferencias = QStringLiteral("<preferencias>");
     QTest::newRow("test table missing") << "nofminm" << QList<int>{} << int(ResultadoArranque::ErrorGrave)
                                         << QStringList({"No se encuentra la tabla FMINM.", preferencias,
                                                         "No se encuentra la tabla FMINM.", preferencias,
                                                         "No se encuentra la tabla FMINM.", fatal})
                                         << QStringList() << false;
+    // The lock dialog closed by its close box: nothing of the data is shown.
+    QTest::newRow("locked, closed") << "locked" << QList<int>{} << int(ResultadoArranque::Bloqueado)
+                                    << QStringList({"<clave>"}) << QStringList() << false;
     const QString noAbre = QStringLiteral("No se ha podido abrir la base de datos.\r");
     QTest::newRow("no database") << "nodb" << QList<int>{} << int(ResultadoArranque::SinConexion)
                                  << QStringList({noAbre + "No existe la carpeta de las bases de datos @dbs"})
@@ -80,6 +88,10 @@ void TstArranque::sequence()
         KqIniFile(pf.ini()).deleteKey("Preferencias", "Update");
     if (setup == "update30")
         pf.set("Preferencias", "Update", "30.30");
+    if (setup == "locked") {
+        pf.set("Password", "ActivarPWD", "S");
+        pf.set("Password", "Password", CodificarClaveAcceso("Clave1"));
+    }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "setup");
         db.setDatabaseName(pf.database());
@@ -100,6 +112,21 @@ void TstArranque::sequence()
     }
 
     pf.dialogs->answers = answers;
+    // The forms that start-up opens are closed as a user would, each noted
+    // in order among what the user sees.
+    QTimer formularios;
+    formularios.setInterval(10);
+    connect(&formularios, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *f = qobject_cast<TfrConfig *>(modal)) {
+            pf.dialogs->shown.append({QStringLiteral("form"), QStringLiteral("<preferencias>")});
+            QTest::mouseClick(f->TBXButton2, Qt::LeftButton);
+        } else if (auto *f = qobject_cast<TfrSeguridad *>(modal)) {
+            pf.dialogs->shown.append({QStringLiteral("form"), QStringLiteral("<clave>")});
+            f->close();
+        }
+    });
+    formularios.start();
     SesionVz s;
     QTEST(int(ArrancarVz(s)), "result");
 
