@@ -18,6 +18,7 @@
 #include <climits>
 #include <stdexcept>
 
+#include "kqfichero.h"
 #include "ctllog.h"
 #include "kqcomando.h"
 
@@ -307,6 +308,7 @@ bool TInforme::Imprimir(QPrinter *impresora)
     if (desde > hasta)
         return false;
 
+    TSalidaImpresora salida(*impresora);
     QPainter p;
     if (!p.begin(impresora))
         return false;
@@ -324,7 +326,7 @@ bool TInforme::Imprimir(QPrinter *impresora)
         }
     }
     ok = p.end() && ok;
-    return ok && impresora->printerState() != QPrinter::Error;
+    return ok && impresora->printerState() != QPrinter::Error && salida.Confirmar();
 }
 
 // ------------------------------------------------------------ preview

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "kqfichero.h"
 #include "kqdialogs.h"
 
 namespace kqxml {
@@ -527,6 +528,7 @@ Tkqxmlprinter::Resultado Tkqxmlprinter::ImprimirPlantilla(const QString &fileNam
             return Resultado::Error;
         printer.setDocName(title.isEmpty() ? fileName : title);
         const MetricasImpresora m = MetricasImpresora::DePrinter(printer);
+        TSalidaImpresora salida(printer);
         QPainter painter;
         if (!painter.begin(&printer)) {
             ShowMessage(QStringLiteral("No se ha podido iniciar la impresión de la plantilla ") + fileName);
@@ -542,7 +544,7 @@ Tkqxmlprinter::Resultado Tkqxmlprinter::ImprimirPlantilla(const QString &fileNam
                 Dibujar(painter, m, objetos);
         }
         ok = painter.end() && ok;
-        if (!ok || printer.printerState() == QPrinter::Error) {
+        if (!ok || printer.printerState() == QPrinter::Error || !salida.Confirmar()) {
             ShowMessage(QStringLiteral("No se ha podido imprimir la plantilla ") + fileName);
             return Resultado::Error;
         }

@@ -1,4 +1,9 @@
 #include "kqfichero.h"
+#include <cstdio>
+#include <QPrinter>
+#include <QFileInfo>
+#include <QDir>
+#include <QCoreApplication>
 
 #include <QFile>
 #include <QSaveFile>
@@ -141,4 +146,46 @@ bool CopiarFichero(const QString &origen, const QString &destino, QString *error
         return FalloEscritura(error, destino, motivo);
     }
     return true;
+}
+
+// ---------------------------------------------------------------- printing to a file
+
+TSalidaImpresora::TSalidaImpresora(QPrinter &impresora) : FImpresora(impresora)
+{
+    if (impresora.outputFileName().isEmpty())
+        return;
+    FDestino = impresora.outputFileName();
+    const QFileInfo fi(FDestino);
+    FTemporal = fi.absoluteDir().filePath(QStringLiteral(".%1.%2.tmp")
+                                              .arg(fi.fileName())
+                                              .arg(QCoreApplication::applicationPid()));
+    impresora.setOutputFileName(FTemporal);
+}
+
+TSalidaImpresora::~TSalidaImpresora()
+{
+    if (FDestino.isEmpty())
+        return;
+    QFile::remove(FTemporal);
+    FImpresora.setOutputFileName(FDestino);
+}
+
+bool TSalidaImpresora::Confirmar(QString *error)
+{
+    if (FDestino.isEmpty())
+        return true;
+    const QString destino = FDestino;
+    FImpresora.setOutputFileName(destino);
+    FDestino.clear();
+    QFile hecho(FTemporal);
+    // The PDF is complete on disk before it replaces anything.
+    bool ok = QFileInfo(FTemporal).size() > 0 && hecho.open(QIODevice::ReadWrite) && ::fsync(hecho.handle()) == 0;
+    hecho.close();
+    ok = ok && std::rename(QFile::encodeName(FTemporal).constData(), QFile::encodeName(destino).constData()) == 0;
+    if (!ok) {
+        QFile::remove(FTemporal);
+        if (error)
+            *error = QStringLiteral("No se puede escribir el fichero %1").arg(destino);
+    }
+    return ok;
 }

@@ -22,3 +22,25 @@ bool CopiarFichero(const QString &origen, const QString &destino, QString *error
 // For tests only: the writes of both functions from now on fail as on a disk
 // with `bytesLibres` bytes left (counted down across writes); -1 turns it off.
 void SimularDiscoLleno(qint64 bytesLibres);
+
+class QPrinter;
+
+// While a printer writes a file (a PDF), it writes a temporary one beside
+// it; Confirmar() puts it in place of the file asked for, and a print that
+// fails or is never confirmed leaves the old file as it was.
+//   TSalidaImpresora salida(impresora);
+//   ... paint ...
+//   ok = ok && salida.Confirmar(&error);
+class TSalidaImpresora {
+public:
+    explicit TSalidaImpresora(QPrinter &impresora);
+    ~TSalidaImpresora();
+    TSalidaImpresora(const TSalidaImpresora &) = delete;
+    TSalidaImpresora &operator=(const TSalidaImpresora &) = delete;
+    bool Confirmar(QString *error = nullptr);
+
+private:
+    QPrinter &FImpresora;
+    QString FDestino;     // empty: the printer writes no file
+    QString FTemporal;
+};

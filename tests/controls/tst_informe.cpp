@@ -73,6 +73,7 @@ private slots:
     void imprimeRango();
     void vistaPrevia();
     void impresionFallidaAvisa();
+    void pdfFallidoConservaElAnterior();
 };
 
 void TestInforme::paginacion_data()
@@ -262,6 +263,40 @@ void TestInforme::impresionFallidaAvisa()
     QCOMPARE(carpeta.dialogs->shown.size(), 1);
     QVERIFY(carpeta.dialogs->shown.first().text.contains(QStringLiteral("No se ha podido imprimir")));
     QVERIFY(!QFileInfo::exists(QDir(carpeta.path()).filePath(QStringLiteral("no-existe"))));
+}
+
+
+
+
+// A PDF is written beside its file and put in place only when the print
+// worked: a failed one leaves the earlier file as it was, and no leftover.
+void TestInforme::pdfFallidoConservaElAnterior()
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("listado.pdf"));
+    TInforme informe(Diseno(5.3), 3);
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(pdf);
+    QVERIFY(informe.Imprimir(&impresora));
+    QCOMPARE(impresora.outputFileName(), pdf);
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray antes = f.readAll();
+    f.close();
+    QVERIFY(antes.startsWith("%PDF"));
+
+    // The temporary name is taken by a folder: the print cannot start.
+    const QString temporal =
+        dir.filePath(QStringLiteral(".listado.pdf.%1.tmp").arg(QCoreApplication::applicationPid()));
+    QVERIFY(QDir().mkpath(temporal));
+    TInforme otro(Diseno(5.3), 50);
+    QVERIFY(!otro.Imprimir(&impresora));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), antes);
+    QCOMPARE(impresora.outputFileName(), pdf);
+    QVERIFY(QDir().rmdir(temporal));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"listado.pdf"}));
 }
 
 QTEST_MAIN(TestInforme)
