@@ -1,0 +1,788 @@
+// The agency's own data form and the portal import wizard, driven as a
+// user would, against real HTTP on 127.0.0.1 and main.ini read back.
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+
+#include "RxKqLookupEdit.h"
+#include "cnet.h"
+#include "dmgen.h"
+#include "foundation/servidorweb.h"
+#include "frvz.h"
+#include "kqCtrlTb.h"
+#include "kqfichero.h"
+#include "kqlb.h"
+#include "kqpi.h"
+#include "testutil.h"
+#include "upendientes.h"
+#include "wzreg.h"
+
+using testutil::ServidorWeb;
+using Metas = QList<QPair<QByteArray, QByteArray>>;
+using Parametros = QList<QPair<QString, QString>>;
+
+namespace {
+
+// A login page with these META tags. They stand deep in the page and carry
+// a long attribute before their content, as the portal's do: the client's
+// extraction window then reaches values longer than 255 characters.
+QByteArray Pagina(const Metas &metas)
+{
+    QByteArray b = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n<html><head><title>Login</title>"
+                   + QByteArray(600, ' ');
+    for (const auto &[nombre, valor] : metas)
+        b += "<meta name=\"" + nombre + "\" scheme=\"" + QByteArray(300, 'x') + "\" content=\"" + valor + "\">\n";
+    return b + "</head><body></body></html>";
+}
+
+const Metas kInmoSol = {{"COD", "x1"}, {"NOMBRE", "Inmo Sol"}, {"COD_PROV", "39"}, {"COD_POB", "75"}};
+
+QByteArray Jpeg(QColor color)
+{
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(color);
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPEG", 90);
+    return b;
+}
+
+void Escribir(const QString &fichero, const QByteArray &datos)
+{
+    QDir().mkpath(QFileInfo(fichero).absolutePath());
+    QFile f(fichero);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(datos), datos.size());
+}
+
+template <class T>
+T *Editor(QWidget *form, const char *nombre)
+{
+    T *w = form->findChild<T *>(QString::fromLatin1(nombre));
+    if (!w)
+        qFatal("no editor %s", nombre);
+    return w;
+}
+
+void Escribir(QWidget *w, const QString &texto)
+{
+    QTest::mouseClick(w, Qt::LeftButton);
+    QTRY_VERIFY(w->hasFocus());
+    QTest::keyClicks(w, texto);
+}
+
+// Catches what is handed to the desktop instead of a browser.
+class Navegador : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> abiertas;
+public Q_SLOTS:
+    void abrir(const QUrl &url) { abiertas << url; }
+};
+
+} // namespace
+
+class TstDatosPropios : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void importarUnaPeticion();
+    void peticionCodificada_data();
+    void peticionCodificada();
+    void noRegistrado_data();
+    void noRegistrado();
+    void valoresDelPortal_data();
+    void valoresDelPortal();
+    void camposObligatorios_data();
+    void camposObligatorios();
+    void importarDesdeElFormulario();
+    void grabarEscribeCadaClave();
+    void codigoVacio();
+    void formaPago_data();
+    void formaPago();
+    void cuentaSoloCifras();
+    void clavesFueraDelHistorial();
+    void enlacePanel_data();
+    void enlacePanel();
+    void logo_data();
+    void logo();
+    void logoFallido_data();
+    void logoFallido();
+
+private:
+    std::unique_ptr<TfrDatosPropios> abrir();
+    std::unique_ptr<TfrAsis_configuracion> asistente(ServidorWeb &servidor);
+    QString imagenes() const { return QDir(carpeta->databases()).filePath(QStringLiteral("images")); }
+    QStringList temporales() const
+    {
+        return QDir(imagenes()).entryList({TFicherosPendientes::PrefijoTemporal() + u'*'}, QDir::Files | QDir::Hidden);
+    }
+
+    Navegador navegador;
+    std::unique_ptr<testutil::ProgramFolder> carpeta;
+    std::unique_ptr<Tdmgeneral> dm;
+    decltype(TfrDatosPropios::DialogoLogo) dialogoOriginal;
+};
+
+void TstDatosPropios::initTestCase()
+{
+    for (const char *scheme : {"http", "https", "mailto"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &navegador, "abrir");
+    dialogoOriginal = TfrDatosPropios::DialogoLogo;
+}
+
+void TstDatosPropios::cleanupTestCase()
+{
+    for (const char *scheme : {"http", "https", "mailto"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+void TstDatosPropios::init()
+{
+    navegador.abiertas.clear();
+    carpeta = std::make_unique<testutil::ProgramFolder>();
+    QVERIFY(carpeta->ok);
+    dm = std::make_unique<Tdmgeneral>();
+    QVERIFY(!dm->FalloConexion());
+}
+
+void TstDatosPropios::cleanup()
+{
+    SimularDiscoLleno(-1);
+    TfrDatosPropios::DialogoLogo = dialogoOriginal;
+    dm.reset();
+    carpeta.reset();
+}
+
+std::unique_ptr<TfrDatosPropios> TstDatosPropios::abrir()
+{
+    auto f = std::make_unique<TfrDatosPropios>();
+    PrepararRegistro(*f, false);
+    f->show();
+    f->activateWindow();
+    if (!QTest::qWaitForWindowActive(f.get()))
+        qWarning("form not active");
+    return f;
+}
+
+std::unique_ptr<TfrAsis_configuracion> TstDatosPropios::asistente(ServidorWeb &servidor)
+{
+    carpeta->set("Web", "Portal", servidor.host());
+    auto w = std::make_unique<TfrAsis_configuracion>();
+    w->meta->PlazoConexion = 2000;
+    w->meta->PlazoRespuesta = 2000;
+    w->show();
+    return w;
+}
+
+// Nine values from one page, each written as it came (upper-cased by the
+// client), the missing ones empty: an old value never survives beside the new.
+void TstDatosPropios::importarUnaPeticion()
+{
+    carpeta->set("Agencia", "APELLIDOS", "Viejo Responsable");
+    carpeta->set("Agencia", "DNI_CIF", "B39000000");
+    ServidorWeb servidor(Pagina(kInmoSol));
+    auto w = asistente(servidor);
+    w->ID->setText("agencia@sol.es");
+    w->PASSWD->setText("clave");
+    QTest::mouseClick(w->btok, Qt::LeftButton);
+
+    QCOMPARE(servidor.peticiones.size(), 1);
+    QCOMPARE(carpeta->get("Agencia", "COD"), QStringLiteral("X1"));
+    QCOMPARE(carpeta->get("Agencia", "NOMBRE"), QStringLiteral("INMO SOL"));
+    QCOMPARE(carpeta->get("Agencia", "COD_PROV"), QStringLiteral("39"));
+    QCOMPARE(carpeta->get("Agencia", "COD_POB"), QStringLiteral("75"));
+    for (const char *vacia : {"APELLIDOS", "DIR", "WWW", "TFNO", "EMAIL"}) {
+        QVERIFY2(KqIniFile(carpeta->ini()).valueExists("Agencia", vacia), vacia);
+        QCOMPARE(carpeta->get("Agencia", vacia), QString());
+    }
+    QCOMPARE(carpeta->get("Agencia", "DNI_CIF"), QStringLiteral("B39000000"));
+    QCOMPARE(carpeta->dialogs->texts(), QStringList{"Los datos fueron importados correctamente. :)"});
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    QVERIFY(!w->isVisible());
+}
+
+void TstDatosPropios::peticionCodificada_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("clave");
+    QTest::newRow("plain") << "inmosol" << "Clave1";
+    QTest::newRow("ampersand and blank") << "inmosol" << "a b&COD=y";
+    QTest::newRow("hash, plus and percent") << "yo+tu@sol.es" << "#1%2?=";
+    QTest::newRow("accents") << QString::fromUtf8("Íñigo") << QString::fromUtf8("contraseña€");
+}
+
+// Whatever the texts hold, the page gets exactly ID and PASSWD, as typed.
+void TstDatosPropios::peticionCodificada()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, clave);
+    ServidorWeb servidor(Pagina(kInmoSol));
+    auto w = asistente(servidor);
+    w->ID->setText(id);
+    w->PASSWD->setText(clave);
+    QTest::mouseClick(w->btok, Qt::LeftButton);
+
+    QCOMPARE(servidor.peticiones.size(), 1);
+    QVERIFY(servidor.destino(0).startsWith("/cgibin/login/getlogin.php?ID="));
+    QCOMPARE(servidor.parametros(0), (Parametros{{"ID", id}, {"PASSWD", clave}}));
+    QVERIFY(servidor.peticiones.at(0).contains("\r\nHost: " + servidor.host().toLatin1() + "\r\n"));
+}
+
+void TstDatosPropios::noRegistrado_data()
+{
+    QTest::addColumn<QString>("servidor");
+    QTest::addColumn<int>("respuesta");
+    QTest::newRow("page without COD, no") << "sin COD" << int(mbNo);
+    QTest::newRow("page without COD, sign up") << "sin COD" << int(mbYes);
+    QTest::newRow("empty COD") << "COD vacio" << int(mbNo);
+    QTest::newRow("silent server") << "callado" << int(mbNo);
+    QTest::newRow("nobody listening") << "cerrado" << int(mbNo);
+}
+
+// Writes nothing, asks the Part's question, and opens the sign-up page only on Yes.
+void TstDatosPropios::noRegistrado()
+{
+    QFETCH(QString, servidor);
+    QFETCH(int, respuesta);
+
+    ServidorWeb web(Pagina(servidor == "COD vacio" ? Metas{{"COD", ""}, {"NOMBRE", "Inmo Sol"}}
+                                                    : Metas{{"NOMBRE", "Inmo Sol"}, {"COD_PROV", "39"}}));
+    if (servidor == "callado")
+        web.modo = ServidorWeb::Callar;
+    QString host = web.host();
+    if (servidor == "cerrado") {
+        QTcpServer libre;
+        QVERIFY(libre.listen(QHostAddress::LocalHost, 0));
+        host = QStringLiteral("127.0.0.1:%1").arg(libre.serverPort());
+    }
+    carpeta->set("Agencia", "NOMBRE", "Mi Agencia");
+    carpeta->set("Web", "Portal", host);
+    const QByteArray antes = testutil::leer(carpeta->ini());
+    carpeta->dialogs->answers = {respuesta};
+
+    TfrAsis_configuracion w;
+    w.meta->PlazoConexion = 500;
+    w.meta->PlazoRespuesta = 500;
+    w.show();
+    w.ID->setText("nadie");
+    w.PASSWD->setText("x");
+    QTest::mouseClick(w.btok, Qt::LeftButton);
+
+    QCOMPARE(testutil::leer(carpeta->ini()), antes);
+    QCOMPARE(carpeta->dialogs->shown.size(), 1);
+    const auto &dlg = carpeta->dialogs->shown.first();
+    QCOMPARE(dlg.kind, QStringLiteral("mensajeDlg"));
+    QCOMPARE(dlg.text, "No está registrado como usuario dentro de " + host + ". ¿Desea darse de alta ahora?");
+    QCOMPARE(dlg.type, 2);
+    QCOMPARE(dlg.buttons, (QList<int>{mbYes, mbNo}));
+    QCOMPARE(dlg.number, 10);
+    QCOMPARE(navegador.abiertas,
+             respuesta == mbYes ? QList<QUrl>{QUrl("http://" + host + "/cgibin/login")} : QList<QUrl>{});
+    QVERIFY(w.result() != QDialog::Accepted);
+    QVERIFY(!w.isVisible());
+}
+
+void TstDatosPropios::valoresDelPortal_data()
+{
+    QTest::addColumn<Metas>("metas");
+    QTest::addColumn<QString>("rechazada");   // "" when the page is taken
+    const Metas base = kInmoSol;
+    auto con = [&](const QByteArray &clave, const QByteArray &valor) {
+        Metas m = base;
+        for (auto &par : m)
+            if (par.first == clave)
+                par.second = valor;
+        if (std::none_of(m.cbegin(), m.cend(), [&](const auto &p) { return p.first == clave; }))
+            m.append({clave, valor});
+        return m;
+    };
+    QTest::newRow("province with a letter") << con("COD_PROV", "3a") << "COD_PROV";
+    QTest::newRow("town with a blank") << con("COD_POB", "75 ") << "COD_POB";
+    QTest::newRow("negative town") << con("COD_POB", "-75") << "COD_POB";
+    QTest::newRow("name of 256") << con("NOMBRE", QByteArray(256, 'n')) << "NOMBRE";
+    QTest::newRow("address of 256") << con("DIR", QByteArray(256, 'd')) << "DIR";
+    QTest::newRow("name of 255") << con("NOMBRE", QByteArray(255, 'n')) << "";
+    QTest::newRow("no place at all") << Metas{{"COD", "x1"}, {"NOMBRE", "Inmo Sol"}} << "";
+}
+
+// A value main.ini must not take refuses the whole page.
+void TstDatosPropios::valoresDelPortal()
+{
+    QFETCH(Metas, metas);
+    QFETCH(QString, rechazada);
+    ServidorWeb servidor(Pagina(metas));
+    auto w = asistente(servidor);
+    const QByteArray antes = testutil::leer(carpeta->ini());
+    w->ID->setText("inmosol");
+    w->PASSWD->setText("clave");
+    QTest::mouseClick(w->btok, Qt::LeftButton);
+
+    QCOMPARE(servidor.peticiones.size(), 1);
+    QVERIFY(!w->isVisible());
+    if (rechazada.isEmpty()) {
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        for (const auto &[clave, valor] : metas)
+            QCOMPARE(carpeta->get("Agencia", QString::fromLatin1(clave)), QString::fromLatin1(valor).toUpper());
+        return;
+    }
+    QCOMPARE(w->result(), int(QDialog::Rejected));
+    QCOMPARE(testutil::leer(carpeta->ini()), antes);
+    QCOMPARE(carpeta->dialogs->shown.size(), 1);
+    QVERIFY2(carpeta->dialogs->shown.first().text.contains("\"" + rechazada + "\""),
+             qPrintable(carpeta->dialogs->shown.first().text));
+}
+
+void TstDatosPropios::camposObligatorios_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<QString>("foco");
+    QTest::newRow("no user") << "" << "clave"
+                             << "El campo \"Codigo de Usuario ó correo electrónico\" debe rellenarse" << "ID";
+    QTest::newRow("no password") << "yo" << "" << "El campo \"Clave\" debe rellenarse" << "PASSWD";
+    QTest::newRow("user with LF") << "yo\nHost: otro" << "clave"
+                                  << "El campo \"Codigo de Usuario ó correo electrónico\" no puede contener saltos de línea"
+                                  << "ID";
+    QTest::newRow("password with CR") << "yo" << "cla\rve" << "El campo \"Clave\" no puede contener saltos de línea"
+                                      << "PASSWD";
+    QTest::newRow("too long to send") << QString(120, u'a') << QString(100, u'&')
+                                      << "El código de usuario y la clave son demasiado largos para enviarlos al portal"
+                                      << "ID";
+}
+
+// Nothing is sent and the wizard stays open for a correction.
+void TstDatosPropios::camposObligatorios()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, clave);
+    QFETCH(QString, mensaje);
+    QFETCH(QString, foco);
+    ServidorWeb servidor(Pagina(kInmoSol));
+    auto w = asistente(servidor);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->ID->setText(id);
+    w->PASSWD->setText(clave);
+    QTest::mouseClick(w->btok, Qt::LeftButton);
+
+    QCOMPARE(carpeta->dialogs->texts(), QStringList{mensaje});
+    QCOMPARE(servidor.conexiones, 0);
+    QVERIFY(w->isVisible());
+    QVERIFY(w->btok->isEnabled());
+    QCOMPARE(QApplication::focusWidget()->objectName(), foco);
+}
+
+// After an import the form shows what was imported and keeps the user's
+// other edits; its save then writes the imported values, not the old ones.
+void TstDatosPropios::importarDesdeElFormulario()
+{
+    carpeta->set("Agencia", "COD", "viejo");
+    carpeta->set("Agencia", "NOMBRE", "Agencia Vieja");
+    carpeta->set("Agencia", "COD_PROV", "39");
+    carpeta->set("Agencia", "COD_POB", "54611");
+    ServidorWeb servidor(Pagina(kInmoSol));
+    carpeta->set("Web", "Portal", servidor.host());
+    auto f = abrir();
+    auto *dni = Editor<QLineEdit>(f.get(), "DNI_CIF");
+    f->TabControl->setCurrentIndex(2);
+    Escribir(dni, "B39111111");
+    f->TabControl->setCurrentIndex(0);
+
+    bool visto = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *w = qobject_cast<TfrAsis_configuracion *>(QApplication::activeModalWidget());
+        QVERIFY(w);
+        visto = true;
+        w->ID->setText("inmosol");
+        w->PASSWD->setText("clave");
+        QTest::mouseClick(w->btok, Qt::LeftButton);
+    });
+    QTest::mouseClick(f->TBXButton1, Qt::LeftButton);
+    QVERIFY(visto);
+    QCOMPARE(servidor.peticiones.size(), 1);
+
+    QCOMPARE(Editor<QLineEdit>(f.get(), "COD")->text(), QStringLiteral("x1"));
+    QCOMPARE(Editor<QLineEdit>(f.get(), "NOMBRE")->text(), QStringLiteral("INMO SOL"));
+    QCOMPARE(Editor<TRxKqLookupEdit>(f.get(), "COD_POB")->GetValor(), QStringLiteral("75"));
+    QCOMPARE(dni->text(), QStringLiteral("B39111111"));
+    QVERIFY(f->ControlDatos->Modificado());
+    QVERIFY(f->btGrabar->isEnabled());
+
+    QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    QCOMPARE(f->result(), int(QDialog::Accepted));
+    QCOMPARE(carpeta->get("Agencia", "COD"), QStringLiteral("x1"));
+    QCOMPARE(carpeta->get("Agencia", "NOMBRE"), QStringLiteral("INMO SOL"));
+    QCOMPARE(carpeta->get("Agencia", "COD_PROV"), QStringLiteral("39"));
+    QCOMPARE(carpeta->get("Agencia", "COD_POB"), QStringLiteral("75"));
+    QCOMPARE(carpeta->get("Agencia", "DNI_CIF"), QStringLiteral("B39111111"));
+}
+
+// Every key of the form is written from its editor, and read back the same.
+void TstDatosPropios::grabarEscribeCadaClave()
+{
+    const QList<std::pair<const char *, QString>> esperado = {
+        {"COD", "abc"},
+        {"NOMBRE", "Inmo Sol"},
+        {"APELLIDOS", "Ana Ruiz"},
+        {"DIR", "Calle Mayor 1"},
+        {"WWW", "www.inmosol.es"},
+        {"EMAIL", "info@inmosol.es"},
+        {"TFNO", "942000000"},
+        {"COD_PROV", "39"},
+        {"COD_POB", "54611"},
+        {"FECHA", "03/02/2024"},
+        {"ER_SOCIAL", "Inmo Sol SL"},
+        {"EDIR", "Calle Menor 2"},
+        {"EC_POSTAL", "39001"},
+        {"DNI_CIF", "B39000000"},
+        {"EPROV", "1"},
+        {"EPOB", "1"},
+        {"F_PAGO", "4"},
+        {"F_PAGO_ENTIDAD", "2100"},
+        {"F_PAGO_OFICINA", "0001"},
+        {"F_PAGO_DC", "12"},
+        {"F_PAGO_CC", "1234567890"},
+        {"LOGIN", "ana"},
+        {"PWD", "s3cr&to"},
+    };
+    {
+        auto f = abrir();
+        QVERIFY(!f->btGrabar->isEnabled());
+        for (const auto &[clave, valor] : esperado) {
+            if (auto *e = f->findChild<QLineEdit *>(QString::fromLatin1(clave)); e && QByteArray(clave) != "COD")
+                e->setText(valor);
+        }
+        Editor<TRxKqLookupEdit>(f.get(), "COD_PROV")->SetValor("39");
+        Editor<TRxKqLookupEdit>(f.get(), "COD_POB")->SetValor("54611");
+        Editor<TRxKqLookupEdit>(f.get(), "EPROV")->SetValor("1");
+        Editor<TRxKqLookupEdit>(f.get(), "EPOB")->SetValor("1");
+        Editor<QDateEdit>(f.get(), "FECHA")->setDate(QDate(2024, 2, 3));
+        f->TabControl->setCurrentIndex(2);
+        QTest::mouseClick(Editor<QRadioButton>(f.get(), "FAC_DOM"), Qt::LeftButton);
+        f->TabControl->setCurrentIndex(0);
+        // Typed in capitals, kept in lower case.
+        Escribir(Editor<QLineEdit>(f.get(), "COD"), "ABC");
+        QCOMPARE(Editor<QLineEdit>(f.get(), "COD")->text(), QStringLiteral("abc"));
+        QVERIFY(f->btGrabar->isEnabled());
+        QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+        QCOMPARE(f->result(), int(QDialog::Accepted));
+    }
+    QVERIFY(carpeta->dialogs->shown.isEmpty());
+    QStringList claves;
+    for (const auto &[clave, valor] : esperado) {
+        QCOMPARE(carpeta->get("Agencia", clave), valor);
+        claves << QString::fromLatin1(clave);
+    }
+    QStringList escritas = KqIniFile(carpeta->ini()).sectionKeys("Agencia");
+    escritas.sort();
+    claves.sort();
+    QCOMPARE(escritas, claves);
+
+    auto g = abrir();
+    QVERIFY(!g->ControlDatos->Modificado());
+    for (const auto &[clave, valor] : esperado)
+        if (auto *e = g->findChild<QLineEdit *>(QString::fromLatin1(clave)))
+            QCOMPARE(e->text(), valor);
+    QCOMPARE(Editor<TRxKqLookupEdit>(g.get(), "COD_PROV")->currentText(), QStringLiteral("Cantabria"));
+    QCOMPARE(Editor<TRxKqLookupEdit>(g.get(), "COD_POB")->currentText(), QStringLiteral("Santander"));
+    QCOMPARE(Editor<TRxKqLookupEdit>(g.get(), "EPROV")->currentText(), QStringLiteral("Araba/Álava"));
+    QCOMPARE(Editor<TRxKqLookupEdit>(g.get(), "EPOB")->currentText(), QStringLiteral("Alegría-Dulantzi"));
+    QCOMPARE(Editor<QDateEdit>(g.get(), "FECHA")->date(), QDate(2024, 2, 3));
+    QVERIFY(Editor<QRadioButton>(g.get(), "FAC_DOM")->isChecked());
+    QCOMPARE(Editor<QLineEdit>(g.get(), "PWD")->echoMode(), QLineEdit::Password);
+}
+
+// The button refuses and keeps the form open; the menu's save refuses too
+// and the edits stay marked modified. Nothing is written either way.
+void TstDatosPropios::codigoVacio()
+{
+    carpeta->set("Agencia", "NOMBRE", "Inmo Sol");
+    auto f = abrir();
+    f->TabControl->setCurrentIndex(1);
+    Escribir(Editor<QLineEdit>(f.get(), "TFNO"), "942");
+    const QByteArray antes = testutil::leer(carpeta->ini());
+
+    QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    QCOMPARE(carpeta->dialogs->texts(), QStringList{"Es necesario tener un codigo de usuario validado"});
+    QVERIFY(f->isVisible());
+    QCOMPARE(f->TabControl->currentIndex(), 0);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(Editor<QLineEdit>(f.get(), "COD")));
+
+    carpeta->dialogs->shown.clear();
+    f->agrabar->trigger();
+    QCOMPARE(carpeta->dialogs->texts(), QStringList{"Debe tener un codigo de usuario"});
+    QVERIFY(f->ControlDatos->Modificado());
+    QVERIFY(f->btGrabar->isEnabled());
+    QCOMPARE(testutil::leer(carpeta->ini()), antes);
+
+    // "Salir" asks, the save fails again, and the form keeps the edits.
+    carpeta->dialogs->shown.clear();
+    carpeta->dialogs->answers = {mbYes};
+    f->asalir->trigger();
+    QCOMPARE(carpeta->dialogs->texts(),
+             (QStringList{"¿El registro se ha modificado, ¿Grabar?", "Debe tener un codigo de usuario"}));
+    QVERIFY(f->isVisible());
+    QCOMPARE(Editor<QLineEdit>(f.get(), "TFNO")->text(), QStringLiteral("942"));
+}
+
+void TstDatosPropios::formaPago_data()
+{
+    QTest::addColumn<QString>("guardado");
+    QTest::addColumn<QString>("marcado");   // the radio button on, "" for none
+    QTest::addColumn<QString>("grabado");
+    QTest::newRow("cash") << "1" << "FAC_CONTADO" << "1";
+    QTest::newRow("draft") << "2" << "FAC_GIRO" << "2";
+    QTest::newRow("cheque") << "3" << "FAC_TALON" << "3";
+    QTest::newRow("direct debit") << "4" << "FAC_DOM" << "4";
+    QTest::newRow("none") << "" << "" << "";
+    QTest::newRow("unknown code") << "7" << "" << "";
+}
+
+// The stored code selects its radio button; the bank account shows only for direct debit.
+void TstDatosPropios::formaPago()
+{
+    QFETCH(QString, guardado);
+    QFETCH(QString, marcado);
+    QFETCH(QString, grabado);
+    carpeta->set("Agencia", "COD", "x1");
+    carpeta->set("Agencia", "F_PAGO", guardado);
+    auto f = abrir();
+    for (const char *nombre : {"FAC_CONTADO", "FAC_GIRO", "FAC_TALON", "FAC_DOM"})
+        QCOMPARE(Editor<QRadioButton>(f.get(), nombre)->isChecked(), marcado == QLatin1String(nombre));
+    for (const char *cuenta : {"F_PAGO_ENTIDAD", "F_PAGO_OFICINA", "F_PAGO_DC", "F_PAGO_CC"})
+        QCOMPARE(!Editor<QLineEdit>(f.get(), cuenta)->isHidden(), marcado == QLatin1String("FAC_DOM"));
+    f->agrabar->trigger();
+    QCOMPARE(carpeta->get("Agencia", "F_PAGO"), grabado);
+
+    // Clicking direct debit shows the account and marks the record modified.
+    f->TabControl->setCurrentIndex(2);
+    QTest::mouseClick(Editor<QRadioButton>(f.get(), "FAC_DOM"), Qt::LeftButton);
+    QVERIFY(Editor<QLineEdit>(f.get(), "F_PAGO_CC")->isVisible());
+    QVERIFY(f->ControlDatos->Modificado());
+}
+
+// The bank-account edits take digits only, up to their lengths.
+void TstDatosPropios::cuentaSoloCifras()
+{
+    auto f = abrir();
+    f->TabControl->setCurrentIndex(2);
+    QTest::mouseClick(Editor<QRadioButton>(f.get(), "FAC_DOM"), Qt::LeftButton);
+    auto *entidad = Editor<QLineEdit>(f.get(), "F_PAGO_ENTIDAD");
+    Escribir(entidad, "2a1-0 05");
+    QCOMPARE(entidad->text(), QStringLiteral("2100"));
+    QTest::keyClick(entidad, Qt::Key_Backspace);
+    QTest::keyClick(entidad, Qt::Key_Home);
+    QTest::keyClick(entidad, Qt::Key_Delete);
+    QCOMPARE(entidad->text(), QStringLiteral("10"));
+    auto *dc = Editor<QLineEdit>(f.get(), "F_PAGO_DC");
+    Escribir(dc, "1234");
+    QCOMPARE(dc->text(), QStringLiteral("12"));
+}
+
+// Neither password enters comandos.ini, shown in clear or not; the login
+// does, so the history itself works in this very run.
+void TstDatosPropios::clavesFueraDelHistorial()
+{
+    const QString historial = QDir(carpeta->path()).filePath("comandos.ini");
+    {
+        auto f = abrir();
+        f->TabControl->setCurrentIndex(3);
+        auto *pwd = Editor<QLineEdit>(f.get(), "PWD");
+        auto *login = Editor<QLineEdit>(f.get(), "LOGIN");
+        QCOMPARE(pwd->echoMode(), QLineEdit::Password);
+        Escribir(pwd, "Oculta1");
+        Escribir(login, "ana");
+        QTest::mouseClick(Editor<QCheckBox>(f.get(), "VerPWD"), Qt::LeftButton);
+        QCOMPARE(pwd->echoMode(), QLineEdit::Normal);
+        Escribir(pwd, "Visible2");
+        Escribir(login, "x");
+        Escribir(pwd, "3");
+        QVERIFY(f->ControlDatos->Modificado());
+    }
+    {
+        ServidorWeb servidor(Pagina(kInmoSol));
+        auto w = asistente(servidor);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        Escribir(w->ID, "inmosol");
+        Escribir(w->PASSWD, "Portal3");
+        Escribir(w->ID, "x");
+    }
+    const QByteArray guardado = testutil::leer(historial);
+    QVERIFY2(guardado.contains("ana"), guardado.constData());
+    for (const char *clave : {"Oculta1", "Visible2", "Portal3"})
+        QVERIFY2(!guardado.contains(clave), guardado.constData());
+}
+
+void TstDatosPropios::enlacePanel_data()
+{
+    QTest::addColumn<QString>("cod");
+    QTest::addColumn<QString>("final");
+    QTest::newRow("with code") << "x1" << "/cgibin/login?LOGIN=x1";
+    QTest::newRow("empty code") << "" << "/cgibin/login?LOGIN=";
+}
+
+// The control-panel link is made from the code as it stands when clicked.
+void TstDatosPropios::enlacePanel()
+{
+    QFETCH(QString, cod);
+    QFETCH(QString, final);
+    carpeta->set("Web", "Portal", "portal.test:8080");
+    carpeta->set("Agencia", "COD", "viejo");
+    auto f = abrir();
+    Editor<QLineEdit>(f.get(), "COD")->setText(cod);
+    QVERIFY(f->wwwlogin->text().endsWith("portal.test:8080"));
+    f->wwwlogin->Click();
+    QCOMPARE(navegador.abiertas, QList<QUrl>{QUrl("http://portal.test:8080" + final)});
+}
+
+void TstDatosPropios::logo_data()
+{
+    QTest::addColumn<bool>("anterior");   // a logo.jpg before opening
+    QTest::addColumn<QString>("pasos");   // "elegir", "borrar", "borrarpanel", "cancelar", in order
+    QTest::addColumn<QString>("final");   // "nuevo", "anterior" (the same file), "ninguno"
+    QTest::newRow("new logo") << true << "elegir" << "nuevo";
+    QTest::newRow("first logo") << false << "elegir" << "nuevo";
+    QTest::newRow("nothing chosen") << true << "" << "anterior";
+    QTest::newRow("chosen then deleted") << true << "elegir borrar" << "ninguno";
+    QTest::newRow("deleted from the panel's menu") << true << "elegir borrarpanel" << "ninguno";
+    QTest::newRow("chosen then cancelled") << true << "elegir cancelar" << "anterior";
+}
+
+// The logo file changes only by a save after a new choice, or by "Borrar imagen" at once.
+void TstDatosPropios::logo()
+{
+    QFETCH(bool, anterior);
+    QFETCH(QString, pasos);
+    QFETCH(QString, final);
+    carpeta->set("Agencia", "COD", "x1");
+    const QString logo = TfrDatosPropios::FicheroLogo();
+    QCOMPARE(logo, QDir(imagenes()).filePath("logo.jpg"));
+    const QByteArray viejo = Jpeg(Qt::red);
+    const QByteArray nuevo = Jpeg(Qt::blue);
+    if (anterior)
+        Escribir(logo, viejo);
+    const QString identidad = IdentidadFichero(logo);
+    const QString elegido = QDir(carpeta->path()).filePath("otro/nuevo.jpg");
+    Escribir(elegido, nuevo);
+    TfrDatosPropios::DialogoLogo = [&](QWidget *, const QString &inicio) {
+        // The chooser starts in the pictures folder.
+        return inicio == imagenes() ? elegido : QString();
+    };
+
+    auto f = abrir();
+    QCOMPARE(f->visorLogo->TieneImagen(), anterior);
+    for (const QString &paso : pasos.split(u' ', Qt::SkipEmptyParts)) {
+        if (paso == "elegir") {
+            f->aLogo->trigger();
+            QVERIFY(f->visorLogo->TieneImagen());
+            QCOMPARE(testutil::leer(logo), anterior ? viejo : QByteArray());
+        } else if (paso.startsWith("borrar")) {
+            if (paso == "borrar") {
+                f->TBXLink2->Click();
+            } else {
+                const QList<QAction *> menu = f->visorLogo->Menu()->actions();
+                const auto borrar = std::find_if(menu.cbegin(), menu.cend(),
+                                                 [](QAction *a) { return a->text() == "Borrar imagen"; });
+                QVERIFY(borrar != menu.cend());
+                (*borrar)->trigger();
+            }
+            QVERIFY(!QFileInfo::exists(logo));
+            QVERIFY(!f->visorLogo->TieneImagen());
+        } else if (paso == "cancelar") {
+            f->acancelar->trigger();
+        }
+    }
+    f->agrabar->trigger();
+
+    QVERIFY(carpeta->dialogs->shown.isEmpty());
+    QVERIFY(temporales().isEmpty());
+    if (final == "nuevo") {
+        QCOMPARE(testutil::leer(logo), nuevo);
+        QCOMPARE(testutil::leer(elegido), nuevo);
+    } else if (final == "anterior") {
+        QCOMPARE(IdentidadFichero(logo), identidad);
+    } else {
+        QVERIFY(!QFileInfo::exists(logo));
+    }
+}
+
+void TstDatosPropios::logoFallido_data()
+{
+    QTest::addColumn<QString>("fallo");
+    QTest::addColumn<bool>("iniIntacto");
+    QTest::newRow("disk full") << "disco" << true;
+    QTest::newRow("chosen file gone") << "borrado" << true;
+    QTest::newRow("logo name taken by a folder") << "carpeta" << false;
+}
+
+// A logo that cannot be stored is reported; the old logo stays as it was,
+// no temporary copy is left, and the form keeps its edits to try again.
+void TstDatosPropios::logoFallido()
+{
+    QFETCH(QString, fallo);
+    QFETCH(bool, iniIntacto);
+    carpeta->set("Agencia", "COD", "x1");
+    const QString logo = TfrDatosPropios::FicheroLogo();
+    const QByteArray viejo = Jpeg(Qt::red);
+    const QByteArray nuevo = Jpeg(Qt::blue);
+    if (fallo == "carpeta")
+        Escribir(QDir(logo).filePath("dentro.txt"), "ocupado");
+    else
+        Escribir(logo, viejo);
+    const QString elegido = QDir(carpeta->path()).filePath("nuevo.jpg");
+    Escribir(elegido, nuevo);
+    TfrDatosPropios::DialogoLogo = [&](QWidget *, const QString &) { return elegido; };
+
+    auto f = abrir();
+    f->TBXLink1->Click();
+    QVERIFY(f->btGrabar->isEnabled());
+    const QByteArray ini = testutil::leer(carpeta->ini());
+    if (fallo == "disco")
+        SimularDiscoLleno(nuevo.size() - 1);
+    else if (fallo == "borrado")
+        QVERIFY(QFile::remove(elegido));
+
+    // A click without moving the focus: an edit's history must not take the disk's last bytes.
+    f->btGrabar->click();
+    SimularDiscoLleno(-1);
+
+    QCOMPARE(carpeta->dialogs->shown.size(), 1);
+    QVERIFY2(carpeta->dialogs->shown.first().text.startsWith("No se ha podido guardar el logo."),
+             qPrintable(carpeta->dialogs->shown.first().text));
+    QVERIFY(f->isVisible());
+    QVERIFY(f->ControlDatos->Modificado());
+    QVERIFY(temporales().isEmpty());
+    if (fallo == "carpeta")
+        QCOMPARE(testutil::leer(QDir(logo).filePath("dentro.txt")), QByteArray("ocupado"));
+    else
+        QCOMPARE(testutil::leer(logo), viejo);
+    if (iniIntacto)
+        QCOMPARE(testutil::leer(carpeta->ini()), ini);
+}
+
+QTEST_MAIN(TstDatosPropios)
+#include "tst_datospropios.moc"
