@@ -1,0 +1,235 @@
+// The version check against a download page served on 127.0.0.1, with
+// questions answered through scripted dialogs and the browser replaced by
+// a URL handler.
+#include <QDesktopServices>
+#include <QTest>
+#include <limits>
+
+#include "foundation/servidorweb.h"
+#include "testutil.h"
+#include "ukqver.h"
+#include "uvernet.h"
+
+using testutil::ServidorWeb;
+
+namespace {
+QByteArray Pagina(const QByteArray &cabecera)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<html><head><title>Descargas</title>" + cabecera
+           + "</head><body>Casmira</body></html>";
+}
+
+QByteArray PaginaVersion(const QByteArray &version)
+{
+    return Pagina("<meta name=\"VERSION\" content=\"" + version + "\">");
+}
+
+// A port on which nothing listens: the connection is refused at once.
+quint16 PuertoCerrado()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+} // namespace
+
+// Catches what the check hands to the desktop instead of a browser.
+class Navegador : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> abiertas;
+public Q_SLOTS:
+    void abrir(const QUrl &url) { abiertas << url; }
+};
+
+class TstVersion : public QObject {
+    Q_OBJECT
+    Navegador navegador;
+
+private Q_SLOTS:
+    void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("http"), &navegador, "abrir"); }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+    void init() { navegador.abiertas.clear(); }
+
+    void numeroDeTexto_data();
+    void numeroDeTexto();
+    void esVersionNueva_data();
+    void esVersionNueva();
+    void interactiva_data();
+    void interactiva();
+    void silenciosa_data();
+    void silenciosa();
+    void paginaDescarga_data();
+    void paginaDescarga();
+};
+
+void TstVersion::numeroDeTexto_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("numero");
+    constexpr int tope = std::numeric_limits<int>::max();
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("no digits") << "beta" << 0;
+    QTest::newRow("digits then letter") << "7b" << 7;
+    QTest::newRow("digits around others") << "1-a 2" << 12;
+    QTest::newRow("leading zeros") << "0012" << 12;
+    QTest::newRow("a sign is skipped") << "-5" << 5;
+    QTest::newRow("largest integer") << "2147483647" << tope;
+    // A web page must not stop the program: too large is capped, not raised.
+    QTest::newRow("one past the largest") << "2147483648" << tope;
+    QTest::newRow("eleven nines") << "99999999999" << tope;
+    QTest::newRow("forty digits") << QString(40, u'9') << tope;
+    // Only 0 to 9 are digits here.
+    QTest::newRow("other scripts' digits") << QString::fromUtf8("\u0663\u0664") << 0;
+}
+
+void TstVersion::numeroDeTexto()
+{
+    QFETCH(QString, texto);
+    QFETCH(int, numero);
+    QCOMPARE(NumeroDeTexto(texto), numero);
+}
+
+void TstVersion::esVersionNueva_data()
+{
+    QTest::addColumn<QString>("remota");
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<bool>("nueva");
+    const QString vz = QStringLiteral("3.6.706.1523");
+    QTest::newRow("third part decides") << "3.6.710.1" << vz << true;
+    QTest::newRow("missing parts count as 0") << "4" << vz << true;
+    QTest::newRow("same version") << vz << vz << false;
+    QTest::newRow("second part decides before later ones") << "3.5.900.9999" << vz << false;
+    QTest::newRow("last part one more") << "3.6.706.1524" << vz << true;
+    QTest::newRow("last part one less") << "3.6.706.1522" << vz << false;
+    QTest::newRow("nothing read") << "" << vz << false;
+    QTest::newRow("eleven nines") << "99999999999" << vz << true;
+    QTest::newRow("capped parts are equal, the next decides") << "3.99999999999.0.2" << "3.88888888888.0.1" << true;
+    QTest::newRow("a fifth part is not looked at") << "3.6.706.1523.9" << vz << false;
+    // The version bridge missing: every local part is 0.
+    QTest::newRow("no local version") << "0.0.0.1" << "" << true;
+    QTest::newRow("no local version, zeros") << "0.0.0.0" << "" << false;
+}
+
+void TstVersion::esVersionNueva()
+{
+    QFETCH(QString, remota);
+    QFETCH(QString, local);
+    QFETCH(bool, nueva);
+    QCOMPARE(EsVersionNueva(remota, local), nueva);
+}
+
+// The menu's check: one request for the download page, then the question
+// or the message, and the browser only on "Yes".
+void TstVersion::interactiva_data()
+{
+    QTest::addColumn<QString>("servidor");     // "normal", "closed" (no server)
+    QTest::addColumn<QByteArray>("pagina");
+    QTest::addColumn<QList<int>>("respuestas");
+    QTest::addColumn<bool>("nueva");
+    QTest::addColumn<QString>("remota");       // shown in the question; empty: no question
+    QTest::addColumn<bool>("abre");
+
+    QTest::newRow("newer, yes") << "normal" << PaginaVersion("3.6.710.1") << QList<int>{mbYes} << true << "3.6.710.1"
+                                << true;
+    QTest::newRow("newer, no") << "normal" << PaginaVersion("3.6.710.1") << QList<int>{mbNo} << true << "3.6.710.1"
+                               << false;
+    QTest::newRow("major only") << "normal" << PaginaVersion("4") << QList<int>{mbNo} << true << "4" << false;
+    QTest::newRow("eleven nines") << "normal" << PaginaVersion("99999999999") << QList<int>{mbNo} << true
+                                  << "99999999999" << false;
+    // The client raises a to z: that is the text the question quotes.
+    QTest::newRow("letters come upper-cased") << "normal" << PaginaVersion("3.7.0.1-beta") << QList<int>{mbNo} << true
+                                              << "3.7.0.1-BETA" << false;
+    QTest::newRow("same version") << "normal" << PaginaVersion("3.6.706.1523") << QList<int>{} << false << ""
+                                  << false;
+    QTest::newRow("older") << "normal" << PaginaVersion("3.5.900.9999") << QList<int>{} << false << "" << false;
+    QTest::newRow("no VERSION tag") << "normal" << Pagina("<meta name=\"AUTHOR\" content=\"9.9.9.9\">")
+                                    << QList<int>{} << false << "" << false;
+    QTest::newRow("no server") << "closed" << QByteArray() << QList<int>{} << false << "" << false;
+}
+
+void TstVersion::interactiva()
+{
+    QFETCH(QString, servidor);
+    QFETCH(QByteArray, pagina);
+    QFETCH(QList<int>, respuestas);
+    QFETCH(bool, nueva);
+    QFETCH(QString, remota);
+    QFETCH(bool, abre);
+
+    testutil::ProgramFolder pf(false);
+    ServidorWeb web(pagina);
+    const QString host = servidor == "closed" ? QStringLiteral("127.0.0.1:%1").arg(PuertoCerrado()) : web.host();
+    pf.set("Web", "Sitio", host);
+    pf.dialogs->answers = respuestas;
+
+    QCOMPARE(ComprobarVersion(true), nueva);
+
+    if (servidor != "closed") {
+        QCOMPARE(web.peticiones.size(), 1);
+        QCOMPARE(web.destino(0), QByteArray("/download/"));
+    }
+    QCOMPARE(pf.dialogs->shown.size(), 1);
+    const ScriptedDialogs::Shown &visto = pf.dialogs->shown.at(0);
+    if (remota.isEmpty()) {
+        QCOMPARE(visto.kind, QString("message"));
+        QCOMPARE(visto.text, QString("La aplicacion ya esta actualizada"));
+    } else {
+        QCOMPARE(visto.kind, QString("mensajeDlg"));
+        QCOMPARE(visto.text, QString::fromUtf8("Comprobando si la nueva versión esta disponible: \r\rTu versión es: "
+                                               "3.6.706.1523 \rLa nueva version es: ")
+                                 + remota
+                                 + QString::fromUtf8(". \r\r¿Quiere ir a ") + host
+                                 + QString::fromUtf8("/download y descargar la nueva versión?"));
+        QCOMPARE(visto.type, 2);
+        QCOMPARE(visto.buttons, (QList<int>{mbYes, mbNo}));
+        QCOMPARE(visto.number, 10);
+    }
+    const QList<QUrl> esperadas = abre ? QList<QUrl>{QUrl(QStringLiteral("http://") + host + QStringLiteral("/download/"))}
+                                       : QList<QUrl>{};
+    QCOMPARE(navegador.abiertas, esperadas);
+}
+
+// The start-up's check says nothing and opens nothing, whatever it finds.
+void TstVersion::silenciosa_data()
+{
+    QTest::addColumn<QByteArray>("pagina");
+    QTest::addColumn<bool>("nueva");
+    QTest::newRow("newer") << PaginaVersion("3.6.710.1") << true;
+    QTest::newRow("eleven nines") << PaginaVersion("3.99999999999") << true;
+    QTest::newRow("same") << PaginaVersion("3.6.706.1523") << false;
+    QTest::newRow("no tag") << Pagina("") << false;
+}
+
+void TstVersion::silenciosa()
+{
+    QFETCH(QByteArray, pagina);
+    QFETCH(bool, nueva);
+    testutil::ProgramFolder pf(false);
+    ServidorWeb web(pagina);
+    pf.set("Web", "Sitio", web.host());
+    QCOMPARE(ComprobarVersion(false), nueva);
+    QCOMPARE(web.peticiones.size(), 1);
+    QVERIFY(pf.dialogs->shown.isEmpty());
+    QVERIFY(navegador.abiertas.isEmpty());
+}
+
+void TstVersion::paginaDescarga_data()
+{
+    QTest::addColumn<QString>("direccion");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("host and path") << "www.casmira.es/download/" << "http://www.casmira.es/download/";
+    QTest::newRow("host with port") << "127.0.0.1:8080/download/" << "http://127.0.0.1:8080/download/";
+    QTest::newRow("full address kept") << "http://www.casmira.es/download" << "http://www.casmira.es/download";
+}
+
+void TstVersion::paginaDescarga()
+{
+    QFETCH(QString, direccion);
+    QFETCH(QString, url);
+    IrAPaginaDescarga(direccion);
+    QCOMPARE(navegador.abiertas, QList<QUrl>{QUrl(url)});
+}
+
+QTEST_MAIN(TstVersion)
+#include "tst_version.moc"
