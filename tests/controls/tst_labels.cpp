@@ -3,19 +3,14 @@
 #include <QEnterEvent>
 #include <QTest>
 
+#include "navegador.h"
 #include "kqAutoRunCheckBox.h"
 #include "kqlb.h"
 #include "kqlbinf.h"
 #include "testutil.h"
 
 // Catches what the labels hand to the desktop instead of a browser.
-class Navegador : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> abiertas;
-public Q_SLOTS:
-    void abrir(const QUrl &url) { abiertas << url; }
-};
+using testutil::Navegador;
 
 class TstLabels : public QObject {
     Q_OBJECT

@@ -162,6 +162,8 @@ void TstArranque::sequence()
 void TstArranque::versionCheckOncePerDay()
 {
     testutil::ProgramFolder pf;
+    // The web site is a local port nobody listens on: the check fails at once.
+    pf.set("Web", "Sitio", "127.0.0.1:1");
     pf.set("Preferencias", "AutoCheckWeb", "S");
     pf.set("Preferencias", "LastCheckWeb", FechaCorta(QDate::currentDate().addDays(-1)));
     {

@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include "navegador.h"
 #include "dmgen.h"
 #include "dmprv.h"
 #include "kqdataset.h"
@@ -41,13 +42,7 @@ QAction *accion(QWidget *w, const char *nombre)
 }
 
 // Records the addresses the window asks the browser to open.
-class Navegador : public QObject {
-    Q_OBJECT
-public:
-    QStringList abiertas;
-public Q_SLOTS:
-    void abrir(const QUrl &url) { abiertas << url.toString(); }
-};
+using testutil::Navegador;
 
 } // namespace
 
@@ -240,7 +235,7 @@ private Q_SLOTS:
         accion(w.get(), "TBXItem30")->trigger();
         QDesktopServices::unsetUrlHandler("http");
         QCOMPARE(navegador.abiertas.size(), 3);
-        QCOMPARE(navegador.abiertas[0], QString("http://www.casmira.es"));
+        QCOMPARE(navegador.abiertas[0].toString(), QString("http://www.casmira.es"));
     }
 };
 

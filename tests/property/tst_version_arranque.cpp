@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include "navegador.h"
 #include "foundation/servidorweb.h"
 #include "testutil.h"
 #include "uvernet.h"
@@ -14,13 +15,7 @@
 using testutil::ServidorWeb;
 
 // Catches what the start-up would hand to a browser: nothing is expected.
-class Navegador : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> abiertas;
-public Q_SLOTS:
-    void abrir(const QUrl &url) { abiertas << url; }
-};
+using testutil::Navegador;
 
 class TstVersionArranque : public QObject {
     Q_OBJECT

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "navegador.h"
 #include "RxKqLookupEdit.h"
 #include "cnet.h"
 #include "dmgen.h"
@@ -88,13 +89,7 @@ void Escribir(QWidget *w, const QString &texto)
 }
 
 // Catches what is handed to the desktop instead of a browser.
-class Navegador : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> abiertas;
-public Q_SLOTS:
-    void abrir(const QUrl &url) { abiertas << url; }
-};
+using testutil::Navegador;
 
 } // namespace
 

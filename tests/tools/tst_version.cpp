@@ -5,6 +5,7 @@
 #include <QTest>
 #include <limits>
 
+#include "navegador.h"
 #include "foundation/servidorweb.h"
 #include "testutil.h"
 #include "ukqver.h"
@@ -34,13 +35,7 @@ quint16 PuertoCerrado()
 } // namespace
 
 // Catches what the check hands to the desktop instead of a browser.
-class Navegador : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> abiertas;
-public Q_SLOTS:
-    void abrir(const QUrl &url) { abiertas << url; }
-};
+using testutil::Navegador;
 
 class TstVersion : public QObject {
     Q_OBJECT
