@@ -15,13 +15,5 @@ void PublicarXml(const QString &parametro)
                    parametro.isEmpty() ? QStringList() : QStringList{parametro});
 }
 
-void MostrarProgramas() { NoDisponible(QStringLiteral("La configuración de programas")); }
 
-bool DetectarProgramas()
-{
-    NoDisponible(QStringLiteral("La instalación automática de programas"));
-    return false;
-}
 
-void MostrarTips() { NoDisponible(QStringLiteral("El aviso del día")); }
-void MostrarDonacion() { NoDisponible(QStringLiteral("La donación")); }

@@ -18,9 +18,10 @@ void MostrarDatosPropios();
 // Says that a tool is not in this build yet.
 void NoDisponible(const QString &que);
 
-// Tools whose forms are not in this build yet: each says so.
+// The program links list (fmprgs), the detection of common programs (fmprgs:
+// a link for each found; false when it did not run), the tip of the day
+// (frtps) and the donation dialog (frdona), each with its form.
 void MostrarProgramas();
-// Looks for common programs and saves a link for each; false when it did not run.
 bool DetectarProgramas();
 void MostrarTips();
 void MostrarDonacion();

@@ -1,0 +1,6 @@
+#include "uexe.h"
+
+void MostrarDonacion()
+{
+    NoDisponible(QStringLiteral("La donación"));
+}

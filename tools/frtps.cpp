@@ -1,0 +1,6 @@
+#include "uexe.h"
+
+void MostrarTips()
+{
+    NoDisponible(QStringLiteral("El aviso del día"));
+}
