@@ -14,6 +14,3 @@ void PublicarXml(const QString &parametro)
     LanzarPrograma(ProgramaSuite(QStringLiteral("kqxml")),
                    parametro.isEmpty() ? QStringList() : QStringList{parametro});
 }
-
-
-
