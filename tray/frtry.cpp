@@ -1,0 +1,229 @@
+#include "frtry.h"
+
+#include "kqAutoRunCheckBox.h"
+#include "kqcomando.h"
+#include "kqdialogs.h"
+#include "kqlauncher.h"
+#include "treuribor.h"
+#include "trlog.h"
+#include "trtempo.h"
+#include "udll.h"
+#include "upath.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStandardPaths>
+
+namespace renovix {
+
+namespace {
+const QString kPref = QStringLiteral("Preferencias");
+}
+
+TfrConfig::TfrConfig(QWidget *parent)
+    : TfrMainForm(parent)
+{
+    CrearControles();
+    CrearMenu();
+    FormCreate();
+}
+
+void TfrConfig::CrearControles()
+{
+    setObjectName(QStringLiteral("frConfig"));
+    setWindowTitle(QStringLiteral("Configuración"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setAutoFillBackground(true);
+    QPalette fondo = palette();
+    fondo.setColor(QPalette::Window, fondo.color(QPalette::Light));
+    setPalette(fondo);
+
+    kqAutoRunCheckBox1 = new TkqAutoRunCheckBox(QStringLiteral("Iniciar con el ordenador"), this);
+    kqAutoRunCheckBox1->setObjectName(QStringLiteral("kqAutoRunCheckBox1"));
+    kqAutoRunCheckBox1->setId(QStringLiteral("duzizo"));
+    ckinterval = new QCheckBox(QStringLiteral("Intervalo de actualización"), this);
+    ckinterval->setObjectName(QStringLiteral("ckinterval"));
+    edInterval = new QSpinBox(this);
+    edInterval->setObjectName(QStringLiteral("edInterval"));
+    edInterval->setRange(1, 600);
+    edInterval->setAutoFillBackground(true);
+    edIntervalUnid = new QComboBox(this);
+    edIntervalUnid->setObjectName(QStringLiteral("edIntervalUnid"));
+    edIntervalUnid->addItems({QStringLiteral("minutos"), QStringLiteral("horas"), QStringLiteral("dias")});
+    BitBtn1 = new QPushButton(QStringLiteral("Grabar cambios"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+
+    Timer = new TTemporizador(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    wwwEuribor = new TkqcmEuribor(this);
+    wwwEuribor->setObjectName(QStringLiteral("wwwEuribor"));
+    wwwEuribor->Puerto = 80;
+    wwwEuribor->Metodo = kqGet;
+
+    auto *rejilla = new QGridLayout;
+    rejilla->addWidget(kqAutoRunCheckBox1, 0, 0, 1, 2);
+    rejilla->addWidget(ckinterval, 1, 0, 1, 2);
+    rejilla->addWidget(edInterval, 2, 0);
+    rejilla->addWidget(edIntervalUnid, 2, 1);
+    rejilla->addWidget(BitBtn1, 3, 0, 1, 2, Qt::AlignRight);
+    Marco->addLayout(rejilla);
+    Marco->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    if (const QScreen *pantalla = screen())
+        move(pantalla->availableGeometry().center() - rect().center());
+
+    connect(ckinterval, &QCheckBox::toggled, this, [this] { ckintervalClick(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { EjecutarComando([this] { BitBtn1Click(); }, lcRenovix()); });
+    connect(Timer, &TTemporizador::Vencido, this, [this] { EjecutarComando([this] { RefreshEuribor(); }, lcRenovix()); });
+}
+
+void TfrConfig::CrearMenu()
+{
+    Actualizaahora1 = new QAction(QStringLiteral("Actualiza ahora!!!"), this);
+    Actualizaahora1->setObjectName(QStringLiteral("Actualizaahora1"));
+    aEjecutar = new QAction(Imagen(4), QStringLiteral("Ejecutar Duvodivuz"), this);
+    aEjecutar->setObjectName(QStringLiteral("aEjecutar"));
+    acrono = new QAction(Imagen(5), QStringLiteral("Cronometro"), this);
+    acrono->setObjectName(QStringLiteral("acrono"));
+    acalc = new QAction(QStringLiteral("Calculadora"), this);
+    acalc->setObjectName(QStringLiteral("acalc"));
+    Acciones << aEjecutar << acrono << acalc;
+
+    auto separador = [this](QAction *antes, const char *nombre) {
+        PopupMenu1->insertSeparator(antes)->setObjectName(QLatin1String(nombre));
+    };
+    PopupMenu1->insertAction(aConfiguracion, Actualizaahora1);
+    separador(aConfiguracion, "N2");
+    separador(N1, "N3");
+    PopupMenu1->insertAction(N1, aEjecutar);
+    PopupMenu1->insertAction(aAcercade, acrono);
+    PopupMenu1->insertAction(aAcercade, acalc);
+    separador(aAcercade, "N4");
+    PopupMenu1->setDefaultAction(aEjecutar);
+
+    AlEjecutar(Actualizaahora1, [this] { RefreshEuribor(); });
+    AlEjecutar(aConfiguracion, [this] { aConfiguracionExecute(); });
+    AlEjecutar(aEjecutar, [] { LanzarPrograma(ProgramaSuite(QStringLiteral("vz"))); });
+    AlEjecutar(acrono, [] { LanzarPrograma(ProgramaSuite(QStringLiteral("crono"))); });
+    AlEjecutar(acalc, [this] { acalcExecute(); });
+    AlEjecutar(aAcercade, [] { AcercaDe(); });
+}
+
+void TfrConfig::FormCreate()
+{
+    SetTrayMode(true);
+    LoadSettings();
+    ApplyTimer();
+}
+
+void TfrConfig::LoadSettings()
+{
+    ckintervalClick();
+    // A text that is no whole number is the spin edit's least value.
+    bool ok = false;
+    const int cantidad = LeerIni(kPref, QStringLiteral("Interval")).toInt(&ok);
+    edInterval->setValue(ok ? cantidad : edInterval->minimum());
+    // A whole number outside the list leaves it without a selection.
+    const int unidad = LeerIni(kPref, QStringLiteral("IntervalUnid")).toInt(&ok);
+    edIntervalUnid->setCurrentIndex(ok ? unidad : 0);
+    ckinterval->setChecked(LeerIni(kPref, QStringLiteral("actInterval")) == QLatin1String("S"));
+}
+
+qint64 TfrConfig::IntervaloMs() const
+{
+    const int unidad = edIntervalUnid->currentIndex();
+    const qint64 ms = unidad >= 0 && unidad < int(std::size(MsUnidad)) ? MsUnidad[unidad] : MsUnidad[0];
+    return ms * edInterval->value();
+}
+
+void TfrConfig::ApplyTimer()
+{
+    // Stopped first, so that counting always starts from now.
+    Timer->SetEnabled(false);
+    Timer->SetInterval(IntervaloMs());
+    Timer->SetEnabled(ckinterval->isChecked());
+}
+
+void TfrConfig::ckintervalClick()
+{
+    const bool activo = ckinterval->isChecked();
+    edInterval->setEnabled(activo);
+    edIntervalUnid->setEnabled(activo);
+    QPalette p = edInterval->palette();
+    p.setColor(QPalette::Base, activo ? QColor(Qt::white) : palette().color(QPalette::Window));
+    edInterval->setPalette(p);
+    edIntervalUnid->setPalette(p);
+}
+
+void TfrConfig::BitBtn1Click()
+{
+    EscribirIni(kPref, QStringLiteral("Interval"), QString::number(edInterval->value()));
+    EscribirIni(kPref, QStringLiteral("ActInterval"), ckinterval->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
+    EscribirIni(kPref, QStringLiteral("Intervalunid"), QString::number(edIntervalUnid->currentIndex()));
+    ApplyTimer();
+    close();
+}
+
+void TfrConfig::aConfiguracionExecute()
+{
+    Timer->SetEnabled(false);
+    LoadSettings();
+    SetTrayMode(false);
+}
+
+void TfrConfig::acalcExecute()
+{
+    const QString calculadora = BuscarCalculadora();
+    if (calculadora.isEmpty()) {
+        ShowMessage(QStringLiteral("No se ha encontrado ninguna calculadora en este ordenador."));
+        return;
+    }
+    LanzarPrograma(calculadora);
+}
+
+void TfrConfig::RefreshEuribor()
+{
+    if (!wwwEuribor || wwwEuribor->Ocupado()) {
+        qCInfo(lcRenovix) << "rate refresh skipped: one is still waiting for the portal";
+        return;
+    }
+    QPointer<TfrConfig> vivo(this);
+    const QString leido = wwwEuribor->LeerEuribor();
+    if (!vivo || !wwwEuribor)
+        return;
+    const QString tipo = TipoEuribor(leido);
+    if (tipo.isEmpty()) {
+        qCInfo(lcRenovix).noquote() << "rate from the portal not kept:" << (leido.isEmpty() ? QStringLiteral("(nothing)") : leido.left(40));
+        return;
+    }
+    if (LeerIni(kPref, QStringLiteral("EURIBOR")) != tipo)
+        EscribirIni(kPref, QStringLiteral("EURIBOR"), tipo);
+}
+
+void TfrConfig::FormClose()
+{
+    // Deleting the client ends its wait: the exit below would otherwise
+    // leave that wait unable to finish.
+    if (wwwEuribor && wwwEuribor->Ocupado())
+        delete wwwEuribor.data();
+    TfrMainForm::FormClose();
+}
+
+QString BuscarCalculadora()
+{
+    static const char *const calculadoras[] = {"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc", "qalculate-gtk"};
+    for (const char *nombre : calculadoras) {
+        const QString ruta = QStandardPaths::findExecutable(QLatin1String(nombre));
+        if (!ruta.isEmpty())
+            return ruta;
+    }
+    return QString();
+}
+
+} // namespace renovix

@@ -1,0 +1,48 @@
+#include "treuribor.h"
+
+#include "upath.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace renovix {
+
+QString TkqcmEuribor::Direccion()
+{
+    return PortalWeb() + QStringLiteral("/cgibin/tools/calx.php");
+}
+
+QString TkqcmEuribor::LeerEuribor()
+{
+    static const QRegularExpression correcta(QStringLiteral("^HTTP/1\\.[01] 200[ \\r]"));
+    SetWww(Direccion());
+    QPointer<TkqcmEuribor> vivo(this);
+    Consultar();
+    if (!vivo || !correcta.match(Respuesta()).hasMatch())
+        return QString();
+    return LeerContenidoMeta(QStringLiteral("EURIBOR"));
+}
+
+QString LocalizeDecimal(const QString &texto, QChar separador)
+{
+    const qsizetype i = texto.indexOf(QRegularExpression(QStringLiteral("[,.]")));
+    if (i < 0)
+        return texto;
+    return texto.left(i) + separador + texto.mid(i + 1, 255);
+}
+
+QString TipoEuribor(const QString &leido, QChar separador)
+{
+    static const QRegularExpression forma(QStringLiteral("^-?[0-9]{1,2}(?:[.,][0-9]{1,4})?$"));
+    const QString texto = leido.trimmed();
+    if (!forma.match(texto).hasMatch())
+        return QString();
+    QString conPunto = texto;
+    conPunto.replace(u',', u'.');
+    const double valor = conPunto.toDouble();
+    if (valor < TipoMinimo || valor > TipoMaximo)
+        return QString();
+    return LocalizeDecimal(texto, separador);
+}
+
+} // namespace renovix

@@ -1,0 +1,3 @@
+#include "trlog.h"
+
+Q_LOGGING_CATEGORY(lcRenovix, "casmira.tray")

@@ -1,0 +1,5 @@
+#pragma once
+// Logging category of the tray program Renovix.
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcRenovix)
