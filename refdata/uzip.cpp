@@ -1,0 +1,140 @@
+#include "uzip.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "kqfichero.h"
+#include "upath.h"
+
+namespace {
+
+constexpr int Trozo = 256 * 1024;
+
+QString Megas(qint64 bytes)
+{
+    return QString::number(bytes / (1024 * 1024));
+}
+
+// Ends the inflate stream however the reading ends.
+struct TInflado {
+    z_stream z{};
+    bool iniciado = false;
+    ~TInflado()
+    {
+        if (iniciado)
+            inflateEnd(&z);
+    }
+};
+
+} // namespace
+
+QByteArray ComprimirDatos(const QByteArray &datos)
+{
+    uLongf tamano = compressBound(uLong(datos.size()));
+    QByteArray salida(qsizetype(tamano), Qt::Uninitialized);
+    const int r = compress2(reinterpret_cast<Bytef *>(salida.data()), &tamano,
+                            reinterpret_cast<const Bytef *>(datos.constData()), uLong(datos.size()), 9);
+    if (r != Z_OK)
+        throw EInOutError(QStringLiteral("No se puede comprimir el fichero (zlib %1)").arg(r));
+    salida.truncate(qsizetype(tamano));
+    return salida;
+}
+
+QByteArray DescomprimirDatos(const QByteArray &paquete, const QString &nombre, qint64 maximo)
+{
+    if (paquete.isEmpty())
+        return QByteArray();
+    if (paquete.size() > MaxPaquete)
+        throw EInOutError(QStringLiteral("El paquete %1 ocupa más de %2 MiB").arg(nombre, Megas(MaxPaquete)));
+
+    TInflado inf;
+    if (inflateInit(&inf.z) != Z_OK)
+        throw EInOutError(QStringLiteral("No se puede descomprimir el paquete %1: sin memoria").arg(nombre));
+    inf.iniciado = true;
+    inf.z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(paquete.constData()));
+    inf.z.avail_in = uInt(paquete.size());
+
+    QByteArray salida;
+    int r = Z_OK;
+    while (r != Z_STREAM_END) {
+        // Grows by pieces, so the limit is met before the memory is taken.
+        const qsizetype antes = salida.size();
+        if (antes >= maximo)
+            throw EInOutError(QStringLiteral("El paquete %1 descomprimido ocupa más de %2 MiB: no se lee")
+                                  .arg(nombre, Megas(maximo)));
+        const qsizetype trozo = qsizetype(std::min<qint64>(Trozo, maximo - antes));
+        salida.resize(antes + trozo);
+        inf.z.next_out = reinterpret_cast<Bytef *>(salida.data() + antes);
+        inf.z.avail_out = uInt(trozo);
+        r = inflate(&inf.z, Z_NO_FLUSH);
+        salida.resize(antes + trozo - qsizetype(inf.z.avail_out));
+        if (r == Z_STREAM_END)
+            break;
+        // All input taken and room left, yet no end: the stream was cut short.
+        if ((r == Z_OK || r == Z_BUF_ERROR) && inf.z.avail_in == 0 && (r == Z_BUF_ERROR || inf.z.avail_out > 0))
+            throw EInOutError(QStringLiteral("El paquete %1 está incompleto").arg(nombre));
+        if (r != Z_OK)
+            throw EInOutError(QStringLiteral("El paquete %1 está dañado: %2")
+                                  .arg(nombre, QString::fromLatin1(inf.z.msg ? inf.z.msg : "zlib")));
+    }
+    if (inf.z.avail_in != 0)
+        throw EInOutError(QStringLiteral("El paquete %1 tiene datos detrás de su final").arg(nombre));
+    return salida;
+}
+
+QByteArray LeerFicheroLimitado(const QString &fichero, qint64 maximo)
+{
+    QFile f(fichero);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("No se puede leer el fichero %1: %2").arg(fichero, f.errorString()));
+    if (f.size() > maximo)
+        throw EInOutError(QStringLiteral("El fichero %1 ocupa más de %2 MiB").arg(fichero, Megas(maximo)));
+    // One byte more than allowed shows a file that grew while being read.
+    QByteArray datos = f.read(maximo + 1);
+    if (f.error() != QFileDevice::NoError)
+        throw EInOutError(QStringLiteral("No se puede leer el fichero %1: %2").arg(fichero, f.errorString()));
+    if (datos.size() > maximo)
+        throw EInOutError(QStringLiteral("El fichero %1 ocupa más de %2 MiB").arg(fichero, Megas(maximo)));
+    return datos;
+}
+
+QByteArray LeerPaquete(const QString &fichero)
+{
+    return DescomprimirDatos(LeerFicheroLimitado(fichero, MaxPaquete), fichero);
+}
+
+bool EsPaquete(const QString &fichero)
+{
+    const QString nombre = QFileInfo(fichero).fileName();
+    const qsizetype i = nombre.indexOf(QLatin1String(".zlib"));
+    return i >= 0 && QStringView(nombre).mid(i) == QLatin1String(".zlib");
+}
+
+QString ComprimirFichero(const QString &fichero)
+{
+    const QByteArray datos = LeerFicheroLimitado(fichero, MaxDescomprimido);
+    const QString paquete = fichero + QStringLiteral(".zlib");
+    QString error;
+    if (!GrabarFichero(paquete, ComprimirDatos(datos), &error))
+        throw EInOutError(error);
+    if (!QFile::remove(fichero))
+        throw EInOutError(QStringLiteral("No se puede borrar el fichero %1").arg(fichero));
+    return paquete;
+}
+
+void DescomprimirFichero(QString &fichero)
+{
+    if (!EsPaquete(fichero))
+        return;
+    const QByteArray texto = LeerPaquete(fichero);
+    const QString destino = fichero.left(fichero.size() - 5);
+    QString error;
+    if (!GrabarFichero(destino, texto, &error))
+        throw EInOutError(error);
+    if (!QFile::remove(fichero))
+        throw EInOutError(QStringLiteral("No se puede borrar el fichero %1").arg(fichero));
+    fichero = destino;
+}
