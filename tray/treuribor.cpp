@@ -25,7 +25,8 @@ QString TkqcmEuribor::LeerEuribor()
 
 QString LocalizeDecimal(const QString &texto, QChar separador)
 {
-    const qsizetype i = texto.indexOf(QRegularExpression(QStringLiteral("[,.]")));
+    static const QRegularExpression separadores(QStringLiteral("[,.]"));
+    const qsizetype i = texto.indexOf(separadores);
     if (i < 0)
         return texto;
     return texto.left(i) + separador + texto.mid(i + 1, 255);

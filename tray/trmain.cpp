@@ -81,7 +81,7 @@ QIcon TfrMainForm::Imagen(int n) const
         QStyle::SP_DialogCloseButton,      // 0 Salir
         QStyle::SP_MessageBoxInformation,  // 1 Acerca de
         QStyle::SP_FileDialogDetailedView, // 2 Configuracion
-        QStyle::SP_BrowserReload,          // 3
+        QStyle::SP_BrowserReload,          // 3 (no entry uses it)
         QStyle::SP_MediaPlay,              // 4 the main application
         QStyle::SP_MediaSeekForward,       // 5 the stopwatch
     };

@@ -15,7 +15,7 @@
 // ends the program; only "Salir" does.
 //
 // The entries of the menu are the actions themselves (aConfiguracion ...),
-// the separators are named after the Part's items (N1, sep1).
+// the separators carry their items' names (N1, sep1).
 #include <QList>
 #include <QSystemTrayIcon>
 #include <QWidget>
