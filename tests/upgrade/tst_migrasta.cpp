@@ -1,0 +1,479 @@
+// Migrasta on real SQLite files: a 3.0 database of Spain's places becomes a
+// 3.1 database like a new one, keeping every row; a second run changes
+// nothing; any failure leaves the file as it was and vz unstarted.
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+#include "base30.h"
+#include "dmgen.h"
+#include "testutil.h"
+#include "ubarra.h"
+#include "umigra.h"
+
+namespace {
+
+using Filas = QStringList;
+
+// Reads a database through a connection of its own, closed at once.
+class Lector {
+public:
+    explicit Lector(const QString &fichero) : m_conexion(QStringLiteral("lector-%1").arg(quintptr(this)))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conexion);
+        db.setDatabaseName(fichero);
+        db.open();
+    }
+    ~Lector()
+    {
+        QSqlDatabase::database(m_conexion, false).close();
+        QSqlDatabase::removeDatabase(m_conexion);
+    }
+
+    Filas filas(const QString &sql) const
+    {
+        QSqlQuery q(QSqlDatabase::database(m_conexion, false));
+        Filas out;
+        if (!q.exec(sql))
+            return {QStringLiteral("ERROR ") + sql};
+        while (q.next()) {
+            QStringList campos;
+            for (int i = 0; i < q.record().count(); ++i)
+                campos << (q.isNull(i) ? QStringLiteral("NULL")
+                                       : QStringLiteral("%1:%2").arg(q.value(i).typeName(), q.value(i).toString()));
+            out << campos.join(u'|');
+        }
+        return out;
+    }
+
+    QStringList tablas() const
+    {
+        QStringList t;
+        for (const QString &f : filas(QStringLiteral("select lower(name) from sqlite_master where type = 'table' order by 1")))
+            t << f.section(u':', 1);
+        return t;
+    }
+
+    QStringList columnas(const QString &tabla) const
+    {
+        QStringList c;
+        for (const QString &f : filas(QStringLiteral("select name from pragma_table_info('%1') order by cid").arg(tabla)))
+            c << f.section(u':', 1);
+        return c;
+    }
+
+    // Columns (name, type, not null, place in the key) and indexes (name,
+    // unique, origin, columns), each list sorted: what a table is, whatever
+    // order its columns were added in.
+    QStringList estructura(const QString &tabla) const
+    {
+        QStringList d = filas(QStringLiteral("select lower(name), upper(type), \"notnull\", pk from pragma_table_info('%1')")
+                                  .arg(tabla));
+        for (const QString &ix : filas(QStringLiteral("select name, \"unique\", origin from pragma_index_list('%1')").arg(tabla))) {
+            const QString nombre = ix.section(u'|', 0, 0).section(u':', 1);
+            d << QStringLiteral("index %1 %2").arg(ix, filas(QStringLiteral("select lower(name) from pragma_index_info('%1') "
+                                                                            "order by seqno").arg(nombre)).join(u','));
+        }
+        d.sort();
+        return d;
+    }
+
+private:
+    QString m_conexion;
+};
+
+// The messages shown, and what "Update" held when each was shown.
+class DialogosConIni : public ScriptedDialogs {
+public:
+    QStringList updateAlMostrar;
+    void showMessage(const QString &text) override
+    {
+        ScriptedDialogs::showMessage(text);
+        updateAlMostrar << LeerIni(QStringLiteral("Preferencias"), QStringLiteral("Update"));
+    }
+};
+
+// The progress window reads its clock at every update, so the clock is
+// where the test sees what the window showed: each text with the bar's
+// maximum and the furthest position reached under it.
+class TestigoBarra {
+public:
+    struct Paso {
+        QString texto;
+        int maximo;
+        int posicion;
+    };
+    QList<Paso> pasos;
+    TestigoBarra()
+    {
+        EstablecerRelojBarra([this] {
+            if (frBarra) {
+                const QString t = frBarra->lbTexto->text();
+                const int m = frBarra->Barra->maximum();
+                const int p = frBarra->Barra->value();
+                if (pasos.isEmpty() || pasos.last().texto != t || pasos.last().maximo != m)
+                    pasos << Paso{t, m, p};
+                else
+                    pasos.last().posicion = qMax(pasos.last().posicion, p);
+            }
+            return QDateTime::currentDateTime();
+        });
+    }
+    ~TestigoBarra() { EstablecerRelojBarra({}); }
+    QStringList textos() const
+    {
+        QStringList t;
+        for (const Paso &p : pasos)
+            if (t.isEmpty() || t.last() != p.texto)
+                t << p.texto;
+        return t;
+    }
+    const Paso *paso(const QString &texto) const
+    {
+        for (const Paso &p : pasos)
+            if (p.texto == texto)
+                return &p;
+        return nullptr;
+    }
+};
+
+// A program folder whose database is of data version 3.0.
+class Carpeta30 : public testutil::ProgramFolder {
+public:
+    Carpeta30() : ProgramFolder(false)
+    {
+        QDir(path()).mkpath(QStringLiteral("Databases"));
+        set(QStringLiteral("Preferencias"), QStringLiteral("Update"), QStringLiteral("30.10"));
+        dialogos = std::make_shared<DialogosConIni>();
+        DialogService::setInstance(dialogos);
+    }
+    std::shared_ptr<DialogosConIni> dialogos;
+};
+
+const QString kEnUso = QStringLiteral("Seguramente el programa esta en uso. ");
+
+} // namespace
+
+class TestMigrasta : public QObject {
+    Q_OBJECT
+    QTemporaryDir referencia;
+    // Table name -> structure of a new 3.1 database after its first connection.
+    QMap<QString, QStringList> esquema31;
+
+    static QMap<QString, QStringList> esquema(const QString &fichero)
+    {
+        Lector l(fichero);
+        QMap<QString, QStringList> e;
+        for (const QString &t : l.tablas())
+            e.insert(t, l.estructura(t));
+        return e;
+    }
+
+    void compararConEsquema31(const QString &fichero)
+    {
+        const QMap<QString, QStringList> e = esquema(fichero);
+        QCOMPARE(e.keys(), esquema31.keys());
+        for (auto it = esquema31.cbegin(); it != esquema31.cend(); ++it) {
+            if (e.value(it.key()) != it.value())
+                qWarning().noquote() << "table" << it.key() << "differs";
+            QCOMPARE(e.value(it.key()), it.value());
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // A new 3.1 database goes through the connection Migrasta makes too
+        // (its own small tables, index and columns).
+        QVERIFY(referencia.isValid());
+        EstablecerDirectorioPrograma(referencia.path());
+        QVERIFY(QDir(referencia.path()).mkpath(QStringLiteral("Databases")));
+        const QString fichero = Tdmgeneral::FicheroBaseDatos(QDir(referencia.path()).filePath(QStringLiteral("Databases")));
+        QVERIFY(testutil::crearBaseDatos(fichero));
+        {
+            Tdmgeneral dm;
+            QVERIFY2(!dm.FalloConexion(), qPrintable(dm.UltimoError()));
+        }
+        EstablecerDirectorioPrograma(QString());
+        esquema31 = esquema(fichero);
+        QVERIFY(esquema31.contains(QStringLiteral("fmpais")));
+        QVERIFY(esquema31.contains(QStringLiteral("fminm")));
+    }
+
+    void actualizaEspana()
+    {
+        Carpeta30 c;
+        Filas inmuebles, consejos, provincias, pueblos, mensajes;
+        QStringList columnasInmuebles;
+        {
+            base30::Base b(c.database());
+            QVERIFY(b.crear() && b.cargarEspana() && b.anadirInmuebles(300) && b.anadirConsejos());
+            QVERIFY(b.ejecutar(QStringLiteral("insert into FMMSG values (7, 1, '2006-05-01', 'ANA', 0, 'Llamar')")));
+            QVERIFY(b.ejecutar(QStringLiteral("insert into FDDEL values (12)")));
+        }
+        {
+            Lector l(c.database());
+            columnasInmuebles = l.columnas(QStringLiteral("fminm"));
+            QVERIFY(!columnasInmuebles.isEmpty());
+            QVERIFY(columnasInmuebles.filter(QStringLiteral("PUB_")).isEmpty());
+            inmuebles = l.filas(QStringLiteral("select * from fminm order by COD"));
+            consejos = l.filas(QStringLiteral("select aviso, link, ISPRG from FMTIPS order by rowid"));
+            provincias = l.filas(QStringLiteral("select 'ES', idProvincia, Provincia from provincias order by 2"));
+            pueblos = l.filas(QStringLiteral("select 'ES', refProvincia, idpueblo, Pueblo from pueblos order by 2, 3"));
+            mensajes = l.filas(QStringLiteral("select * from FMMSG union all select COD, 0, 0, 0, 0, 0 from FDDEL"));
+        }
+        QCOMPARE(inmuebles.size(), 300);
+        QCOMPARE(provincias.size(), 52);
+        QCOMPARE(pueblos.size(), 8124);
+
+        {
+            TestigoBarra testigo;
+            QCOMPARE(EjecutarMigracion(false), ResultadoMigracion::Completada);
+            QVERIFY(!frBarra);
+            QCOMPARE(testigo.textos(),
+                     QStringList({"modifcando...", "Abierta Base de datos.", "ejecutando consulta...", "Tabla provincias",
+                                  "ejecutando consulta...", "Tabla pueblos/municipios", "Ejecutando temporales", "Eliminando temporales", "ejecutando consulta...",
+                                  "Insertando nuevos campos", "Cambiando tabla FMTIPS campo title",
+                                  "ejecutando consulta...", "Cambiando tabla FMINM campo PUB_CAB",
+                                  "ejecutando consulta...", "Cambiando tabla FMINM campo PUB_PIE",
+                                  "ejecutando consulta...", "Cambiando tabla FMINM campo PUB_BODY",
+                                  "ejecutando consulta...", "Cambiando tabla FMINM campo PUB_TR_CAB",
+                                  "ejecutando consulta...", "Cambiando tabla FMINM campo PUB_TR_PIE",
+                                  "ejecutando consulta...", "Cambiando tabla FMINM campo PUB_TR_BODY",
+                                  "ejecutando consulta...", "Cambiando tabla FMINM campo PUB_MAX_PAL",
+                                  "ejecutando consulta...", "Cambiando tabla FMINM campo PUB_INC",
+                                  "ejecutando consulta...", "Cambiando tabla FMINM campo PUB_IPRECIO",
+                                  "ejecutando consulta...", "Cambiando tabla FMINM campo PUB_ISUP",
+                                  "ejecutando consulta...", "Cambiando tabla FMINM campo PUB_IESCAP",
+                                  "ejecutando consulta..."}));
+            const TestigoBarra::Paso *p = testigo.paso(QStringLiteral("Tabla provincias"));
+            QVERIFY(p);
+            QCOMPARE(p->maximo, 52);
+            QCOMPARE(p->posicion, 52);
+            p = testigo.paso(QStringLiteral("Tabla pueblos/municipios"));
+            QVERIFY(p);
+            QCOMPARE(p->maximo, 8124);
+            QCOMPARE(p->posicion, 8124);
+        }
+        QCOMPARE(c.dialogos->texts(), QStringList{"Actualización completada"});
+        QCOMPARE(c.dialogos->updateAlMostrar, QStringList{"30.35"});
+        QCOMPARE(c.get(QStringLiteral("Preferencias"), QStringLiteral("Update")), QStringLiteral("30.35"));
+        QCOMPARE(c.launcher->started.size(), 1);
+        QCOMPARE(c.launcher->started.first().program, QDir(c.path()).filePath(QStringLiteral("vz")));
+        QVERIFY(c.launcher->started.first().args.isEmpty());
+
+        compararConEsquema31(c.database());
+        {
+            Lector l(c.database());
+            QCOMPARE(l.filas(QStringLiteral("select %1 from fminm order by COD").arg(columnasInmuebles.join(u','))), inmuebles);
+            QCOMPARE(l.filas(QStringLiteral("select count(*) from fminm where coalesce(%1) is not null")
+                                 .arg(base30::columnasPublicidad().join(u','))),
+                     Filas{"qlonglong:0"});
+            QCOMPARE(l.filas(QStringLiteral("select aviso, link, ISPRG from FMTIPS order by rowid")), consejos);
+            QCOMPARE(l.filas(QStringLiteral("select distinct title from FMTIPS")), Filas{"QString:#1"});
+            QCOMPARE(l.filas(QStringLiteral("select * from FMPAIS")), Filas{"QString:ES|QString:España"});
+            QCOMPARE(l.filas(QStringLiteral("select pais, idProvincia, provincia from provincias order by 2")), provincias);
+            QCOMPARE(l.filas(QStringLiteral("select pais, RefProvincia, idpueblo, pueblo from pueblos order by 2, 3")), pueblos);
+            QCOMPARE(l.filas(QStringLiteral("select * from FMMSG union all select COD, 0, 0, 0, 0, 0 from FDDEL")), mensajes);
+        }
+
+        // Again on upgraded data: nothing to do, not one byte changes.
+        const QByteArray tras = testutil::leer(c.database());
+        QCOMPARE(EjecutarMigracion(false), ResultadoMigracion::Completada);
+        QVERIFY(testutil::leer(c.database()) == tras);
+        QCOMPARE(c.launcher->started.size(), 2);
+    }
+
+    // Half of it already in 3.1 form: what is there stays, other countries
+    // included, and the rest is done.
+    void actualizaLoQueFalta()
+    {
+        Carpeta30 c;
+        {
+            base30::Base b(c.database());
+            QVERIFY(b.crear() && b.anadirLugares(3, 4) && b.anadirInmuebles(5));
+            QVERIFY(b.ejecutar(QStringLiteral("drop table provincias")));
+            QVERIFY(b.ejecutar(QStringLiteral("CREATE TABLE provincias (\n  \"pais\" VARCHAR(5) NOT NULL,\n"
+                                              "  \"idProvincia\" INTEGER NOT NULL,\n  \"provincia\" VARCHAR(50),\n"
+                                              "  PRIMARY KEY (\"pais\", \"idProvincia\")\n)")));
+            QVERIFY(b.ejecutar(QStringLiteral("insert into provincias values ('ES', 1, 'Araba/Álava'), ('FR', 1, 'Ain')")));
+            QVERIFY(b.ejecutar(QStringLiteral("CREATE TABLE FMPAIS (\"cod\" VARCHAR(5) PRIMARY KEY, \"pais\" VARCHAR(50))")));
+            QVERIFY(b.ejecutar(QStringLiteral("insert into FMPAIS values ('FR', 'Francia')")));
+            QVERIFY(b.ejecutar(QStringLiteral("alter table FMTIPS add \"title\" VARCHAR(50)")));
+            QVERIFY(b.ejecutar(QStringLiteral("alter table fminm add \"PUB_CAB\" VARCHAR(80)")));
+            QVERIFY(b.ejecutar(QStringLiteral("update fminm set PUB_CAB = 'Oportunidad' where COD = 2")));
+            QVERIFY(b.insertarFilas(QStringLiteral("insert into FMTIPS (title, aviso) values (?, ?)"),
+                                    {{"Bienvenida", "a"}, {"", "b"}, {"Copias", "c"}, {QVariant(), "d"}, {"Euríbor", "e"}}));
+        }
+        QCOMPARE(EjecutarMigracion(false), ResultadoMigracion::Completada);
+        QCOMPARE(c.dialogos->texts(), QStringList{"Actualización completada"});
+        compararConEsquema31(c.database());
+        Lector l(c.database());
+        QCOMPARE(l.filas(QStringLiteral("select cod from FMPAIS order by cod")), Filas({"QString:ES", "QString:FR"}));
+        QCOMPARE(l.filas(QStringLiteral("select pais, idProvincia, provincia from provincias order by 1")),
+                 Filas({"QString:ES|qlonglong:1|QString:Araba/Álava", "QString:FR|qlonglong:1|QString:Ain"}));
+        QCOMPARE(l.filas(QStringLiteral("select count(*) from pueblos where pais = 'ES'")), Filas{"qlonglong:12"});
+        QCOMPARE(l.filas(QStringLiteral("select title from FMTIPS order by aviso")),
+                 Filas({"QString:Bienvenida", "QString:#1", "QString:Copias", "QString:#1", "QString:Euríbor"}));
+        QCOMPARE(l.filas(QStringLiteral("select COD from fminm where PUB_CAB = 'Oportunidad'")), Filas{"qlonglong:2"});
+    }
+
+    // Towns the new key refuses (a key part missing, a key taken twice in a
+    // table that never enforced it) are named, left out, and the rest goes on.
+    void puebloRechazado()
+    {
+        Carpeta30 c;
+        {
+            base30::Base b(c.database());
+            QVERIFY(b.crear());
+            QVERIFY(b.ejecutar(QStringLiteral("drop table pueblos")));
+            QVERIFY(b.ejecutar(QStringLiteral("create table pueblos (refProvincia INTEGER, idpueblo INTEGER, Pueblo VARCHAR(50))")));
+            QVERIFY(b.anadirLugares(2, 5000));
+            QVERIFY(b.ejecutar(QStringLiteral("insert into pueblos values (1, null, 'Villanula'), (null, 3, 'Sinprovincia'), "
+                                              "(2, 7, 'Duplicado'), (2, 5001, 'Nuevo')")));
+        }
+        QCOMPARE(EjecutarMigracion(false), ResultadoMigracion::Completada);
+        QCOMPARE(c.dialogos->texts(), QStringList({"Villanula", "Sinprovincia", "Duplicado", "Actualización completada"}));
+        Lector l(c.database());
+        QCOMPARE(l.filas(QStringLiteral("select count(*) from pueblos")), Filas{"qlonglong:10001"});
+        QCOMPARE(l.filas(QStringLiteral("select pueblo from pueblos where RefProvincia = 2 and idpueblo in (7, 5001) order by 1")),
+                 Filas({"QString:Nuevo", "QString:Pueblo 2-7"}));
+        QCOMPARE(l.filas(QStringLiteral("select count(*) from pueblos where pueblo in ('Villanula', 'Sinprovincia', 'Duplicado')")),
+                 Filas{"qlonglong:0"});
+    }
+
+    // Each failure before the commit: the file byte for byte as it was, the
+    // reason said, "Update" as it was, vz not started, the window closed.
+    void fallos_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<int>("resultado");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("otro programa escribe") << "ocupada" << int(ResultadoMigracion::Fallida) << kEnUso;
+        QTest::newRow("falta FMTIPS") << "sin FMTIPS" << int(ResultadoMigracion::Fallida)
+                                      << kEnUso + QStringLiteral("No existe la tabla FMTIPS");
+        QTest::newRow("provincia sin codigo") << "provincia nula" << int(ResultadoMigracion::Fallida) << kEnUso;
+        QTest::newRow("sin base de datos") << "sin base" << int(ResultadoMigracion::SinConexion)
+                                           << QStringLiteral("No se ha podido abrir la base de datos.\rNo existe la base de datos");
+    }
+    void fallos()
+    {
+        QFETCH(QString, caso);
+        QFETCH(int, resultado);
+        QFETCH(QString, mensaje);
+
+        Carpeta30 c;
+        if (caso != QLatin1String("sin base")) {
+            base30::Base b(c.database());
+            QVERIFY(b.crear() && b.anadirLugares(10, 300) && b.anadirInmuebles(50) && b.anadirConsejos());
+            if (caso == QLatin1String("sin FMTIPS"))
+                QVERIFY(b.ejecutar(QStringLiteral("drop table FMTIPS")));
+            if (caso == QLatin1String("provincia nula")) {
+                QVERIFY(b.ejecutar(QStringLiteral("drop table provincias")));
+                QVERIFY(b.ejecutar(QStringLiteral("create table provincias (idProvincia VARCHAR(5), Provincia VARCHAR(50))")));
+                QVERIFY(b.ejecutar(QStringLiteral("insert into provincias values (1, 'Uno'), (null, 'Ninguna')")));
+            }
+        }
+        // A first connection has already made its own small tables.
+        if (caso != QLatin1String("sin base")) {
+            Tdmgeneral dm;
+            QVERIFY(!dm.FalloConexion());
+        }
+        const testutil::Carpeta antes = testutil::contenido(c.databases());
+
+        std::unique_ptr<base30::Base> otro;
+        if (caso == QLatin1String("ocupada")) {
+            otro = std::make_unique<base30::Base>(c.database());
+            QVERIFY(otro->ejecutar(QStringLiteral("begin immediate")));
+            QVERIFY(otro->ejecutar(QStringLiteral("update fminm set DIR = 'en uso' where COD = 1")));
+        }
+        QCOMPARE(int(EjecutarMigracion(false)), resultado);
+        if (otro)
+            QVERIFY(otro->ejecutar(QStringLiteral("rollback")));
+        otro.reset();
+
+        QVERIFY(!frBarra);
+        QCOMPARE(c.dialogos->texts().size(), 1);
+        QVERIFY2(c.dialogos->texts().first().startsWith(mensaje), qPrintable(c.dialogos->texts().first()));
+        QVERIFY(c.dialogos->texts().first().size() > kEnUso.size());
+        QVERIFY(testutil::contenido(c.databases()) == antes);
+        QCOMPARE(c.get(QStringLiteral("Preferencias"), QStringLiteral("Update")), QStringLiteral("30.10"));
+        QVERIFY(c.launcher->started.isEmpty());
+    }
+
+    // The upgrade is in the file, but without "Update" vz would only start
+    // Migrasta again: nothing is called done and vz is not started.
+    void updateNoSeEscribe()
+    {
+        Carpeta30 c;
+        {
+            base30::Base b(c.database());
+            QVERIFY(b.crear() && b.anadirLugares(2, 3));
+        }
+        QVERIFY(QFile::remove(c.ini()));
+        QVERIFY(QDir(c.path()).mkdir(QStringLiteral("main.ini")));
+        QCOMPARE(EjecutarMigracion(false), ResultadoMigracion::Fallida);
+        QCOMPARE(c.dialogos->texts().size(), 1);
+        QVERIFY2(c.dialogos->texts().first().startsWith(QStringLiteral("Los datos se han actualizado, pero no se ha podido "
+                                                                       "anotar la versión en ")),
+                 qPrintable(c.dialogos->texts().first()));
+        QVERIFY(c.launcher->started.isEmpty());
+    }
+
+    void script_data()
+    {
+        QTest::addColumn<bool>("argumento");
+        QTest::addColumn<QString>("contenido");   // null: no script file
+        QTest::addColumn<QStringList>("mensajes");
+        QTest::addColumn<QStringList>("paises");
+
+        const QString script = QStringLiteral(
+            "insert into FMPAIS (cod, pais)\n  values ('FR', 'Francia');\n"
+            "insert into nada values (1);\n"
+            "insert into FMPAIS (cod, pais) values ('PT', 'Portugal');\n"
+            "insert into FMPAIS (cod, pais)\n  values ('IT', 'Italia')\n");
+        QTest::newRow("sin argumento") << false << script << QStringList{"Actualización completada"}
+                                       << QStringList{"ES"};
+        QTest::newRow("sin fichero") << true << QString() << QStringList{"El fichero %1 no existe", "Actualización completada"}
+                                     << QStringList{"ES"};
+        QTest::newRow("con fallo y cola") << true << script
+                                          << QStringList{"insert into nada values (1)\rno such table: nada Unable to execute statement",
+                                                         "Actualización completada"}
+                                          << QStringList{"ES", "FR", "PT"};
+    }
+    void script()
+    {
+        QFETCH(bool, argumento);
+        QFETCH(QString, contenido);
+        QFETCH(QStringList, mensajes);
+        QFETCH(QStringList, paises);
+
+        Carpeta30 c;
+        {
+            base30::Base b(c.database());
+            QVERIFY(b.crear() && b.anadirLugares(2, 3));
+        }
+        const QString fichero = QDir(c.path()).filePath(QStringLiteral("casmira31.sql"));
+        if (!contenido.isNull()) {
+            QFile f(fichero);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(contenido.toUtf8()) > 0);
+        }
+        QCOMPARE(EjecutarMigracion(argumento), ResultadoMigracion::Completada);
+        mensajes.replaceInStrings(QStringLiteral("%1"), fichero);
+        QCOMPARE(c.dialogos->texts(), mensajes);
+        QVERIFY(!QFile::exists(fichero));
+        QStringList guardados;
+        for (const QString &f : Lector(c.database()).filas(QStringLiteral("select cod from FMPAIS order by cod = 'ES' desc, rowid")))
+            guardados << f.section(u':', 1);
+        QCOMPARE(guardados, paises);
+    }
+};
+
+QTEST_MAIN(TestMigrasta)
+#include "tst_migrasta.moc"
