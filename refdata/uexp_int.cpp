@@ -30,7 +30,9 @@ QSqlQuery Consulta(const QString &conexion, const QString &sql, const QVariantLi
     return q;
 }
 
-void Comprobar(QStringView valor, int ancho, const std::function<QString()> &fila)
+// `fila` names the row in the message; it is made only for a refusal.
+template <class Fila>
+void Comprobar(QStringView valor, int ancho, const Fila &fila)
 {
     const QString problema = ProblemaCampo(valor, ancho);
     if (!problema.isEmpty())
@@ -78,8 +80,15 @@ QByteArray TextoCatalogo(const QList<TPaisCatalogo> &paises)
 
 } // namespace
 
-QByteArray TextoPais(const QString &cod, int *provincias, const QString &conexion,
-                     const std::function<void()> &provinciaHecha)
+namespace {
+
+// Pieces of the text handed on while it is made, for the compressor to
+// work on them meanwhile.
+constexpr qsizetype TamanoTrozo = 64 * 1024;
+
+void EscribirTextoPais(const QString &cod, int *provincias, const QString &conexion,
+                       const std::function<void()> &provinciaHecha,
+                       const std::function<void(QByteArray)> &salida)
 {
     QSqlQuery pais = Consulta(conexion, QStringLiteral("select cod, pais from FMPAIS where cod = ?"), {cod});
     if (!pais.next())
@@ -94,13 +103,18 @@ QByteArray TextoPais(const QString &cod, int *provincias, const QString &conexio
     Comprobar(nombre, AnchoNombre, filaPais);
 
     QString t;
-    const auto linea = [&t](const QString &tipo, const QString &campo2, const QString &campo3) {
+    t.reserve(TamanoTrozo + 256);
+    const auto linea = [&](const QString &tipo, const QString &campo2, const QString &campo3) {
         t += tipo;
         t += SeparadorInt;
         t += campo2;
         t += SeparadorInt;
         t += campo3;
         t += QLatin1String("\r\n");
+        if (t.size() >= TamanoTrozo) {
+            salida(CodificarInt(t));
+            t.clear();
+        }
     };
     linea(TipoPais, codigo, nombre);
 
@@ -134,9 +148,29 @@ QByteArray TextoPais(const QString &cod, int *provincias, const QString &conexio
     }
     if (prov.lastError().isValid() || pueb.lastError().isValid())
         throw EDatabaseError(prov.lastError().isValid() ? prov.lastError().text() : pueb.lastError().text());
+    if (!t.isEmpty())
+        salida(CodificarInt(t));
     if (provincias)
         *provincias = n;
-    return CodificarInt(t);
+}
+
+} // namespace
+
+QByteArray TextoPais(const QString &cod, int *provincias, const QString &conexion,
+                     const std::function<void()> &provinciaHecha)
+{
+    QByteArray texto;
+    EscribirTextoPais(cod, provincias, conexion, provinciaHecha, [&texto](QByteArray trozo) { texto += trozo; });
+    return texto;
+}
+
+QByteArray PaquetePais(const QString &cod, int *provincias, const QString &conexion,
+                       const std::function<void()> &provinciaHecha)
+{
+    TCompresor compresor;
+    EscribirTextoPais(cod, provincias, conexion, provinciaHecha,
+                      [&compresor](QByteArray trozo) { compresor.Anadir(std::move(trozo)); });
+    return compresor.Terminar();
 }
 
 QString ExportarPais(const QString &cod, const QString &fichero, int *provincias, const QString &conexion)
@@ -144,9 +178,9 @@ QString ExportarPais(const QString &cod, const QString &fichero, int *provincias
     const int total = SelectValue(QStringLiteral("select count(*) from provincias where pais = ?"), {cod}, conexion).toInt();
     IniciarBarra(QStringLiteral("Exportando..."), QStringLiteral("generando fichero"), total);
     const auto cerrar = qScopeGuard([] { CerrarBarra(); });
-    const QByteArray texto = TextoPais(cod, provincias, conexion, [] { AvanzarBarra(1); });
+    const QByteArray datos = PaquetePais(cod, provincias, conexion, [] { AvanzarBarra(1); });
     const QString paquete = fichero + QStringLiteral(".zlib");
-    Grabar(paquete, ComprimirDatos(texto));
+    Grabar(paquete, datos);
     return paquete;
 }
 
@@ -177,7 +211,7 @@ void GenerarFicheroMaestro(const QString &carpeta, const QString &conexion)
                      SelectValue(QStringLiteral("select count(*) from provincias where pais = ?"), {p.Codigo}, conexion)
                          .toInt());
         const auto cerrar = qScopeGuard([] { CerrarBarra(); });
-        p.Paquete = ComprimirDatos(TextoPais(p.Codigo, &p.Provincias, conexion, [] { AvanzarBarra(1); }));
+        p.Paquete = PaquetePais(p.Codigo, &p.Provincias, conexion, [] { AvanzarBarra(1); });
     }
     const QDir dir(carpeta);
     for (const TPaisCatalogo &p : paises)

@@ -25,6 +25,11 @@ inline const QString VersionCatalogo = QStringLiteral("2006.1.1");
 QByteArray TextoPais(const QString &cod, int *provincias, const QString &conexion = QStringLiteral("beta"),
                      const std::function<void()> &provinciaHecha = {});
 
+// The package of that text (ComprimirDatos of TextoPais), compressed while
+// the rows are read.
+QByteArray PaquetePais(const QString &cod, int *provincias, const QString &conexion = QStringLiteral("beta"),
+                       const std::function<void()> &provinciaHecha = {});
+
 // Writes the package of `cod` as `fichero` + ".zlib", with the progress
 // window, and gives that path. `fichero` itself is neither written nor removed.
 QString ExportarPais(const QString &cod, const QString &fichero, int *provincias,

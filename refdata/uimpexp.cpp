@@ -1,24 +1,32 @@
 #include "uimpexp.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
 namespace {
 
-// The characters Windows-1252 puts at 0x80-0x9F; the five holes there
-// (0x81, 0x8D, 0x8F, 0x90, 0x9D) have none.
-constexpr char16_t Altos1252[] = {u'€', u'‚', u'ƒ', u'„', u'…', u'†', u'‡', u'ˆ', u'‰', u'Š', u'‹', u'Œ', u'Ž',
-                                  u'‘', u'’', u'“', u'”', u'•', u'–', u'—', u'˜', u'™', u'š', u'›', u'œ', u'ž', u'Ÿ'};
+// What Windows-1252 puts at 0x80-0x9F; the five holes there (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D) read as the control characters of the same number.
+constexpr char16_t Altos1252[32] = {u'€', 0x81, u'‚', u'ƒ', u'„', u'…', u'†', u'‡', u'ˆ', u'‰', u'Š',
+                                    u'‹', u'Œ', 0x8D, u'Ž', 0x8F, 0x90, u'‘', u'’', u'“', u'”', u'•',
+                                    u'–', u'—', u'˜', u'™', u'š', u'›', u'œ', 0x9D, u'ž', u'Ÿ'};
+
+bool Hueco(char16_t u)
+{
+    return u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D;
+}
+
+// The byte of a character of Windows-1252; 0 for one it lacks (and for NUL).
+char Byte1252(char16_t u)
+{
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return char(u);
+    for (int i = 0; i < 32; ++i)
+        if (Altos1252[i] == u && !Hueco(u))
+            return char(0x80 + i);
+    return 0;
+}
 
 bool EnWindows1252(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return true;
-    for (char16_t a : Altos1252)
-        if (a == u)
-            return true;
-    return false;
+    return c.unicode() == 0 || Byte1252(c.unicode()) != 0;
 }
 
 } // namespace
@@ -61,14 +69,27 @@ QString ProblemaCampo(QStringView nombre, int ancho)
 
 QByteArray CodificarInt(const QString &texto)
 {
-    QStringEncoder codificador("windows-1252");
-    return codificador.encode(texto);
+    // Latin-1 covers nearly every name; the rest are a few fix-ups.
+    QByteArray r = texto.toLatin1();
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const char16_t u = texto.at(i).unicode();
+        if (u >= 0x80 && u < 0xA0)
+            r[i] = '?';
+        else if (u > 0xFF)
+            r[i] = Byte1252(u) ? Byte1252(u) : '?';
+    }
+    return r;
 }
 
 QString DecodificarInt(const QByteArray &datos)
 {
-    QStringDecoder decodificador("windows-1252");
-    return decodificador.decode(datos);
+    QString r = QString::fromLatin1(datos);
+    for (qsizetype i = 0; i < r.size(); ++i) {
+        const char16_t u = r.at(i).unicode();
+        if (u >= 0x80 && u < 0xA0)
+            r[i] = QChar(Altos1252[u - 0x80]);
+    }
+    return r;
 }
 
 QString NombreFichero(const QString &nombre)

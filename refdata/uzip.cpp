@@ -5,6 +5,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "kqfichero.h"
 #include "upath.h"
@@ -41,6 +45,98 @@ QByteArray ComprimirDatos(const QByteArray &datos)
         throw EInOutError(QStringLiteral("No se puede comprimir el fichero (zlib %1)").arg(r));
     salida.truncate(qsizetype(tamano));
     return salida;
+}
+
+struct TCompresor::Estado {
+    std::mutex cerrojo;
+    std::condition_variable aviso;
+    std::deque<QByteArray> cola;
+    bool fin = false;        // no more pieces will come
+    bool cancelado = false;
+    int error = Z_OK;
+    QByteArray salida;
+    z_stream z{};
+    std::thread hilo;
+
+    void Trabajar()
+    {
+        QByteArray trozo(Trozo, Qt::Uninitialized);
+        for (;;) {
+            QByteArray entrada;
+            bool ultimo = false;
+            {
+                std::unique_lock<std::mutex> l(cerrojo);
+                aviso.wait(l, [this] { return cancelado || fin || !cola.empty(); });
+                if (cancelado)
+                    return;
+                if (!cola.empty()) {
+                    entrada = std::move(cola.front());
+                    cola.pop_front();
+                }
+                ultimo = fin && cola.empty();
+            }
+            z.next_in = reinterpret_cast<Bytef *>(entrada.data());
+            z.avail_in = uInt(entrada.size());
+            // The same stream as one call with everything: pieces go in
+            // without flushing, and only the last one finishes it.
+            const int modo = ultimo ? Z_FINISH : Z_NO_FLUSH;
+            int r = Z_OK;
+            do {
+                z.next_out = reinterpret_cast<Bytef *>(trozo.data());
+                z.avail_out = uInt(trozo.size());
+                r = deflate(&z, modo);
+                if (r == Z_STREAM_ERROR) {
+                    const std::lock_guard<std::mutex> l(cerrojo);
+                    error = r;
+                    return;
+                }
+                salida.append(trozo.constData(), trozo.size() - qsizetype(z.avail_out));
+            } while (z.avail_out == 0 || (ultimo && r != Z_STREAM_END));
+            if (ultimo)
+                return;
+        }
+    }
+};
+
+TCompresor::TCompresor() : d(std::make_unique<Estado>())
+{
+    if (deflateInit(&d->z, 9) != Z_OK)
+        throw EInOutError(QStringLiteral("No se puede comprimir el fichero: sin memoria"));
+    d->hilo = std::thread([e = d.get()] { e->Trabajar(); });
+}
+
+TCompresor::~TCompresor()
+{
+    {
+        const std::lock_guard<std::mutex> l(d->cerrojo);
+        d->cancelado = true;
+    }
+    d->aviso.notify_one();
+    if (d->hilo.joinable())
+        d->hilo.join();
+    deflateEnd(&d->z);
+}
+
+void TCompresor::Anadir(QByteArray trozo)
+{
+    {
+        const std::lock_guard<std::mutex> l(d->cerrojo);
+        d->cola.push_back(std::move(trozo));
+    }
+    d->aviso.notify_one();
+}
+
+QByteArray TCompresor::Terminar()
+{
+    {
+        const std::lock_guard<std::mutex> l(d->cerrojo);
+        d->fin = true;
+    }
+    d->aviso.notify_one();
+    d->hilo.join();
+    if (d->error != Z_OK)
+        throw EInOutError(QStringLiteral("No se puede comprimir el fichero (zlib %1)").arg(d->error));
+    return std::move(d->salida);
 }
 
 QByteArray DescomprimirDatos(const QByteArray &paquete, const QString &nombre, qint64 maximo)

@@ -13,12 +13,35 @@
 // Every failure raises EInOutError (upath.h) with a Spanish reason.
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 constexpr qint64 MaxPaquete = 32 * 1024 * 1024;
 constexpr qint64 MaxDescomprimido = 64 * 1024 * 1024;
 
 // The zlib stream of `datos`, byte for byte what zlib's compress2 gives at level 9.
 QByteArray ComprimirDatos(const QByteArray &datos);
+
+// ComprimirDatos of a text that arrives in pieces: each piece is compressed
+// on a thread of its own while the next one is made, and the result is the
+// same bytes as ComprimirDatos of all pieces together.
+//   TCompresor c;
+//   c.Anadir(trozo1); c.Anadir(trozo2);
+//   QByteArray paquete = c.Terminar();
+// Dropped without Terminar, it stops and discards what it had.
+class TCompresor {
+public:
+    TCompresor();
+    ~TCompresor();
+    TCompresor(const TCompresor &) = delete;
+    TCompresor &operator=(const TCompresor &) = delete;
+
+    void Anadir(QByteArray trozo);
+    QByteArray Terminar();
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> d;
+};
 
 // Inflates one whole zlib stream. Refused: a damaged stream or checksum, a
 // stream cut short, bytes after its end, and more than `maximo` bytes out

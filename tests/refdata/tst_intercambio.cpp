@@ -271,8 +271,10 @@ void TestIntercambio::espanaExportadaEImportada()
     QVERIFY(!QFile::exists(ruta(QStringLiteral("espa_a.int"))));
     const QByteArray bytes = testutil::leer(paquete);
     QCOMPARE(inflarZlib(bytes), referencia);
-    QCOMPARE(bytes.at(0), '\x78');
-    QCOMPARE(bytes.at(1), '\xDA');   // level 9 header
+    // Compressed piece by piece while read, yet the bytes of one compress2 call at level 9.
+    QVERIFY(referencia.size() > 2 * 64 * 1024);
+    QCOMPARE(bytes, ComprimirDatos(referencia));
+    QCOMPARE(bytes.left(2), QByteArray("\x78\xDA"));
 
     // Into an empty database, then out again: the same package.
     ImportarFichero(paquete, Vacia);
