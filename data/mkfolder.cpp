@@ -1,6 +1,7 @@
 // Lays out a complete program folder next to the programs: settings file,
-// database of the 3.1 layout with Spain's reference data, language files and
-// print templates. Whatever already exists is left as it is (user data).
+// database of the 3.1 layout with Spain's reference data and the tips of the day,
+// language files and print templates. Whatever already exists is left as it is
+// (user data).
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -121,8 +122,7 @@ int main(int argc, char **argv)
                            "insert into provincias (pais, idProvincia, provincia) values (?,?,?)", 2, &err);
         ok = ok && loadCsv(db, data.filePath("es-municipios.csv"),
                            "insert into pueblos (pais, RefProvincia, idpueblo, pueblo) values (?,?,?,?)", 3, &err);
-        if (ok && QFileInfo::exists(data.filePath("tips.sql")))
-            ok = runScript(db, data.filePath("tips.sql"), &err);
+        ok = ok && runScript(db, data.filePath("tips.sql"), &err);
         ok = ok && db.commit();
         db.close();
     }
