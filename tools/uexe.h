@@ -15,9 +15,6 @@ void MostrarSugerencia();
 void MostrarCalculadora(double precio);
 void MostrarDatosPropios();
 
-// Says that a tool is not in this build yet.
-void NoDisponible(const QString &que);
-
 // The program links list (fmprgs), the detection of common programs (fmprgs:
 // a link for each found; false when it did not run), the tip of the day
 // (frtps) and the donation dialog (frdona), each with its form.
