@@ -1,0 +1,159 @@
+#include "frpais.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "dmgen.h"
+#include "kqCtrlTb.h"
+#include "kqdataset.h"
+#include "kqedit.h"
+#include "kqidm.h"
+#include "rep_deg.h"
+#include "utoolsv.h"
+
+#include <algorithm>
+
+TfrRegistroReferencia::TfrRegistroReferencia(const QString &nombreTabla, QWidget *parent)
+    : TfrRegistro(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    tabla = new TTable(nombreTabla, this);
+    tabla->setObjectName(QStringLiteral("tabla"));
+    if (dmgeneral)
+        tabla->DatabaseName = dmgeneral->GetDatabaseName();
+    control = new TkqCtrlTable(this);
+    control->setObjectName(QStringLiteral("control"));
+    FEdits = new QFormLayout;
+
+    control->onAbreDatos = [this] { tabla->Open(); };
+    control->onCerrarDatos = [this] { tabla->Close(); };
+    control->onLocalizar = [this](bool &ok) {
+        const QVariantList clave = Clave();
+        // A key not given yet (a new province) finds nothing.
+        FLocalizado = std::none_of(clave.begin(), clave.end(),
+                                   [](const QVariant &v) { return v.isNull() || v.toString().isEmpty(); })
+                      && tabla->FindKey(clave);
+        ok = FLocalizado;
+    };
+    control->onCargarDatos = [this] {
+        // The table stands on some other row after a miss: that one must not show.
+        SetEncontrado(FLocalizado);
+        if (!FLocalizado) {
+            for (TkqEditCustom *e : findChildren<TkqEditCustom *>())
+                e->clear();
+            return;
+        }
+        AntesDeCargar();
+        CargarControles(this, tabla);
+    };
+    control->onDatosDefault = [this] {
+        for (TkqEditCustom *e : findChildren<TkqEditCustom *>())
+            e->clear();
+    };
+    control->onModoNuevoRecord = [this] { tabla->Append(); };
+    control->onModoEditarRecord = [this] { tabla->Edit(); };
+    control->onGrabarDatos = [this] { GrabarControles(this, tabla); };
+    control->onPost = [this] { tabla->Post(); };
+    control->onCancel = [this] { tabla->Cancel(); };
+}
+
+TkqEditCustom *TfrRegistroReferencia::Editor(const char *nombre, const QString &etiqueta, int ancho)
+{
+    auto *e = new TkqEditCustom(this);
+    e->setObjectName(QLatin1String(nombre));
+    e->SetOptions(TkqEditOptions(eoAutoMayuscula | eoRecordatorio));
+    if (ancho > 0)
+        e->setMaxLength(ancho);
+    FEdits->addRow(etiqueta, e);
+    connect(e, &QLineEdit::textChanged, this, [this] { control->SetModificado(true); });
+    return e;
+}
+
+void TfrRegistroReferencia::Terminar()
+{
+    btGrabar = new QPushButton(QStringLiteral("Grabar..."), this);
+    btGrabar->setObjectName(QStringLiteral("btGrabar"));
+    btCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    btCancelar->setObjectName(QStringLiteral("btCancelar"));
+    // Return in an edit must not save and close the dialog.
+    for (QPushButton *b : {btGrabar, btCancelar}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    connect(btGrabar, &QPushButton::clicked, this, &TfrRegistroReferencia::btGrabarClick);
+    connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *botones = new QHBoxLayout;
+    botones->addStretch();
+    botones->addWidget(btGrabar);
+    botones->addWidget(btCancelar);
+    auto *principal = new QVBoxLayout(this);
+    principal->setContentsMargins(16, 16, 16, 12);
+    principal->addLayout(FEdits);
+    principal->addLayout(botones);
+    principal->setSizeConstraint(QLayout::SetFixedSize);
+    FormCreate();
+}
+
+void TfrRegistroReferencia::btGrabarClick()
+{
+    // A failed save has been shown; the dialog stays open with the edits.
+    if (control->Grabar())
+        accept();
+}
+
+void TfrRegistroReferencia::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    TfrRep_degradado::PintarDegradado(p, width(), height());
+    TfrRegistro::paintEvent(event);
+}
+
+TfrPais::TfrPais(QWidget *parent) : TfrRegistroReferencia(QStringLiteral("FMPAIS"), parent)
+{
+    setObjectName(QStringLiteral("frPais"));
+    setWindowTitle(QStringLiteral("País"));
+    COD = Editor("COD", QStringLiteral("Código"), 5);
+    PAIS = Editor("PAIS", QStringLiteral("País"), 50);
+    PAIS->setMinimumWidth(260);
+    Terminar();
+}
+
+QVariantList TfrPais::Clave() const
+{
+    return {COD->text()};
+}
+
+TfrProvincia::TfrProvincia(QWidget *parent) : TfrRegistroReferencia(QStringLiteral("provincias"), parent)
+{
+    setObjectName(QStringLiteral("frProvincia"));
+    setWindowTitle(QStringLiteral("Definir Provincia"));
+    PAIS = Editor("PAIS", QStringLiteral("Código país"), 5);
+    NPAIS = Editor("NPAIS", QStringLiteral("País"), 50);
+    IdProvincia = Editor("IdProvincia", QStringLiteral("Cód.Prov."), 0);
+    PROVINCIA = Editor("PROVINCIA", QStringLiteral("Provincia"), 50);
+    PROVINCIA->setMinimumWidth(260);
+    Terminar();
+}
+
+TfrPoblacion::TfrPoblacion(QWidget *parent) : TfrRegistroReferencia(QStringLiteral("pueblos"), parent)
+{
+    setObjectName(QStringLiteral("frPoblacion"));
+    setWindowTitle(QStringLiteral("Definición de la población"));
+    PAIS = Editor("PAIS", QStringLiteral("Código país"), 5);
+    NPAIS = Editor("NPAIS", QStringLiteral("País"), 50);
+    REFPROVINCIA = Editor("REFPROVINCIA", QStringLiteral("Cód.Prov."), 0);
+    PROVINCIA = Editor("PROVINCIA", QStringLiteral("Provincia"), 50);
+    IDPUEBLO = Editor("IDPUEBLO", QStringLiteral("Cód.Municipio"), 0);
+    PUEBLO = Editor("PUEBLO", QStringLiteral("Población"), 50);
+    PUEBLO->setMinimumWidth(260);
+    Terminar();
+}
+
+void TfrPoblacion::AntesDeCargar()
+{
+    for (TkqEditCustom *e : {PAIS, NPAIS, REFPROVINCIA, PROVINCIA})
+        e->setEnabled(false);
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The three small record dialogs of paises: a country (FMPAIS), a province
+// (provincias) and a town (pueblos). Each edit is named after the column it
+// shows, so the transfer moves it; an edit that names no column of the
+// dialog's table (NPAIS, and PROVINCIA on the town dialog) is never filled
+// or stored. The main window sets the key, then opens the dialog:
+//
+//   TfrProvincia f(this);
+//   f.Pais = QStringLiteral("ES");
+//   f.Provincia = 41;                        // left null for a new province
+//   AbrirRegistro(f, /*nuevo=*/false);
+//
+// "Grabar..." stores the row (found by its key: edited; not found: added)
+// and closes; a save the database refuses shows why and keeps the dialog
+// open with the edits. "Cancelar" closes without saving.
+#include <QVariant>
+
+#include "rep_reg.h"
+
+class QFormLayout;
+class QPushButton;
+class TTable;
+class TkqCtrlTable;
+class TkqEditCustom;
+
+class TfrRegistroReferencia : public TfrRegistro {
+    Q_OBJECT
+public:
+    TkqCtrlTable *Controlador() const override { return control; }
+
+    TkqCtrlTable *control;
+    TTable *tabla;
+    QPushButton *btGrabar;
+    QPushButton *btCancelar;
+
+    void btGrabarClick();
+
+protected:
+    TfrRegistroReferencia(const QString &nombreTabla, QWidget *parent);
+
+    // An edit with history and upper case at word starts, on a new row of the form.
+    TkqEditCustom *Editor(const char *nombre, const QString &etiqueta, int ancho);
+    // The buttons, below the edits; then FormCreate.
+    void Terminar();
+
+    // The row's key values, in the table's key order.
+    virtual QVariantList Clave() const = 0;
+    // Runs before the edits are filled from a stored row.
+    virtual void AntesDeCargar() {}
+
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QFormLayout *FEdits;
+    bool FLocalizado = false;
+};
+
+class TfrPais : public TfrRegistroReferencia {
+    Q_OBJECT
+public:
+    explicit TfrPais(QWidget *parent = nullptr);
+
+    TkqEditCustom *COD;
+    TkqEditCustom *PAIS;
+
+protected:
+    // The row is found by the code typed in COD.
+    QVariantList Clave() const override;
+};
+
+class TfrProvincia : public TfrRegistroReferencia {
+    Q_OBJECT
+public:
+    explicit TfrProvincia(QWidget *parent = nullptr);
+
+    QString Pais;
+    QVariant Provincia;
+
+    TkqEditCustom *PAIS;
+    TkqEditCustom *NPAIS;
+    TkqEditCustom *IdProvincia;
+    TkqEditCustom *PROVINCIA;
+
+protected:
+    QVariantList Clave() const override { return {Pais, Provincia}; }
+};
+
+class TfrPoblacion : public TfrRegistroReferencia {
+    Q_OBJECT
+public:
+    explicit TfrPoblacion(QWidget *parent = nullptr);
+
+    QString Pais;
+    QVariant Provincia;
+    QVariant Pueblo;
+
+    TkqEditCustom *PAIS;
+    TkqEditCustom *NPAIS;
+    TkqEditCustom *REFPROVINCIA;
+    TkqEditCustom *PROVINCIA;
+    TkqEditCustom *IDPUEBLO;
+    TkqEditCustom *PUEBLO;
+
+protected:
+    QVariantList Clave() const override { return {Pais, Provincia, Pueblo}; }
+    // A stored town keeps its country and province: those edits are shut.
+    void AntesDeCargar() override;
+};

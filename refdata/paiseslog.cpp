@@ -1,0 +1,3 @@
+#include "paiseslog.h"
+
+Q_LOGGING_CATEGORY(lcPaises, "casmira.paises")

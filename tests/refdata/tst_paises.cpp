@@ -1,0 +1,449 @@
+// The reference-data editor paises driven as a user would, offscreen, on a
+// database holding Spain's shipped data; rows are read back from the file.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "dmgen.h"
+#include "espana.h"
+#include "frbuscar.h"
+#include "frpais.h"
+#include "frprincipal.h"
+#include "kqDBGRID.h"
+#include "kqedit.h"
+#include "testutil.h"
+#include "uzip.h"
+
+namespace {
+
+// Acts on the modal dialog of type D once it shows; whatever the action
+// does, a dialog still open afterwards is cancelled, so the test goes on.
+template <class D>
+void alAbrirse(QObject *contexto, std::function<void(D *)> accion)
+{
+    QTimer::singleShot(0, contexto, [accion] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *d = qobject_cast<D *>(modal))
+            accion(d);
+        if (auto *dialogo = qobject_cast<QDialog *>(modal); dialogo && dialogo->isVisible())
+            dialogo->reject();
+    });
+}
+
+QString provinciaActual(TfrPrincipal &w)
+{
+    const int fila = w.gridProvincias->FilaActual();
+    return fila < 0 ? QString() : w.gridProvincias->Valor(fila, QStringLiteral("provincia")).toString();
+}
+
+void irAProvincia(TfrPrincipal &w, int id)
+{
+    for (int i = 0; i < w.gridProvincias->RecordCount(); ++i)
+        if (w.gridProvincias->Valor(i, QStringLiteral("idProvincia")).toInt() == id)
+            w.gridProvincias->SetFilaActual(i);
+}
+
+} // namespace
+
+class TestPaises : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void administrador_data();
+    void administrador();
+    void espanaMuestraSusProvincias();
+    void buscarYSiguiente();
+    void f3SinBusqueda();
+    void renombrarProvincia();
+    void editarPoblacion();
+    void grabacionRechazada();
+    void borrarProvincia();
+    void paises();
+    void exportarBorrarEImportar();
+    void importacionRechazada();
+    void ficheroMaestro();
+    void borrarBaseDatosEsUnaTransaccion();
+    void baseDatosQueNoAbre();
+
+private:
+    std::unique_ptr<TfrPrincipal> abrir(const QStringList &argumentos = {});
+    QVariant valor(const QString &sql);
+    QString ruta(const QString &nombre) const { return QDir(carpeta->path()).filePath(nombre); }
+
+    std::unique_ptr<testutil::ProgramFolder> carpeta;
+    std::unique_ptr<Tdmgeneral> dm;
+};
+
+void TestPaises::init()
+{
+    carpeta = std::make_unique<testutil::ProgramFolder>();
+    QVERIFY(carpeta->ok);
+    dm = std::make_unique<Tdmgeneral>();
+    QVERIFY(!dm->FalloConexion());
+    QVERIFY(espana::cargar(QStringLiteral("beta")));
+}
+
+void TestPaises::cleanup()
+{
+    dm.reset();
+    carpeta.reset();
+}
+
+std::unique_ptr<TfrPrincipal> TestPaises::abrir(const QStringList &argumentos)
+{
+    auto w = std::make_unique<TfrPrincipal>(argumentos);
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.get()))
+        qWarning("main window not active");
+    return w;
+}
+
+QVariant TestPaises::valor(const QString &sql)
+{
+    return SelectValue(sql);
+}
+
+void TestPaises::administrador_data()
+{
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::addColumn<bool>("visibles");
+    QTest::newRow("sin argumentos") << QStringList() << false;
+    QTest::newRow("Admin") << QStringList{"Admin"} << false;
+    QTest::newRow("admin en segundo lugar") << QStringList{"x", "admin"} << false;
+    QTest::newRow("admin") << QStringList{"admin"} << true;
+}
+
+void TestPaises::administrador()
+{
+    QFETCH(QStringList, argumentos);
+    QFETCH(bool, visibles);
+    auto w = abrir(argumentos);
+    QCOMPARE(w->Admin(), visibles);
+    for (QAction *a : {w->miGenerarMaestro, w->miBorrarBaseDatos, w->sepAdmin1, w->sepAdmin2})
+        QCOMPARE(a->isVisible(), visibles);
+    QVERIFY(w->miImportar->isVisible());
+
+    // A hidden command does nothing even when reached.
+    if (!visibles) {
+        w->miBorrarBaseDatos->trigger();
+        QCOMPARE(valor(QStringLiteral("select count(*) from provincias")).toInt(), 52);
+    }
+}
+
+void TestPaises::espanaMuestraSusProvincias()
+{
+    auto w = abrir();
+    QCOMPARE(w->edPaises->currentText(), QStringLiteral("España"));
+    QCOMPARE(w->PaisActual(), QStringLiteral("ES"));
+    QCOMPARE(w->gridProvincias->RecordCount(), 52);
+    QCOMPARE(provinciaActual(*w), QStringLiteral("Araba/Álava"));
+
+    // The towns follow the chosen province.
+    int alava = 0, sevilla = 0;
+    for (const espana::Fila &m : espana::leerCsv(QStringLiteral("municipios"))) {
+        alava += m.provincia == 1;
+        sevilla += m.provincia == 41;
+    }
+    QCOMPARE(w->gridPoblacion->RecordCount(), alava);
+    irAProvincia(*w, 41);
+    QCOMPARE(w->gridPoblacion->RecordCount(), sevilla);
+    QCOMPARE(w->gridPoblacion->Valor(0, QStringLiteral("RefProvincia")).toInt(), 41);
+}
+
+// "sevi" finds Sevilla; F3 goes on past it, finds no other, says so and
+// stands on the last province.
+void TestPaises::buscarYSiguiente()
+{
+    auto w = abrir();
+    QVERIFY(!w->miBuscarSiguiente->isEnabled());
+    alAbrirse<TfrBuscar>(this, [](TfrBuscar *d) {
+        d->edcadena->setText(QStringLiteral("sevi"));
+        QTest::mouseClick(d->btBuscar, Qt::LeftButton);
+    });
+    QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(provinciaActual(*w), QStringLiteral("Sevilla"));
+    QVERIFY(carpeta->dialogs->shown.isEmpty());
+    QVERIFY(w->miBuscarSiguiente->isEnabled());
+
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_F3);
+    QCOMPARE(carpeta->dialogs->texts(), QStringList{"Cadena \"sevi\" no encontrada"});
+    QCOMPARE(w->gridProvincias->FilaActual(), 51);
+
+    // From the last row F3 starts nowhere new: the same message again.
+    QTest::keyClick(w.get(), Qt::Key_F3);
+    QCOMPARE(carpeta->dialogs->texts().size(), 2);
+
+    // A text in several names moves from one to the next, upper case or not.
+    alAbrirse<TfrBuscar>(this, [](TfrBuscar *d) {
+        d->edcadena->setText(QStringLiteral("CA"));
+        QTest::mouseClick(d->btBuscar, Qt::LeftButton);
+    });
+    w->aBuscar->trigger();
+    QCOMPARE(provinciaActual(*w), QStringLiteral("Alicante/Alacant"));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_F3);
+    QCOMPARE(provinciaActual(*w), QStringLiteral("Castellón/Castelló"));
+}
+
+void TestPaises::f3SinBusqueda()
+{
+    auto w = abrir();
+    QTest::keyClick(w.get(), Qt::Key_F3);
+    QCOMPARE(carpeta->dialogs->texts(), QStringList{"Cadena \"\" no encontrada"});
+}
+
+void TestPaises::renombrarProvincia()
+{
+    auto w = abrir();
+    irAProvincia(*w, 41);
+    QStringList mostrado;
+    alAbrirse<TfrProvincia>(this, [&mostrado](TfrProvincia *f) {
+        mostrado = {f->windowTitle(), f->PAIS->text(), f->NPAIS->text(), f->IdProvincia->text(), f->PROVINCIA->text()};
+        f->PROVINCIA->selectAll();
+        QTest::keyClicks(f->PROVINCIA, QStringLiteral("sevilla la vieja"));
+        QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    });
+    TkqDBGRID *g = w->gridProvincias;
+    const QModelIndex celda = g->model()->index(g->FilaActual(), g->ColumnaDeCampo(QStringLiteral("provincia")));
+    g->scrollTo(celda);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(celda).center());
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(celda).center());
+    QCOMPARE(mostrado, (QStringList{"Definir Provincia", "ES", "", "41", "Sevilla"}));
+    QCOMPARE(valor(QStringLiteral("select provincia from provincias where pais='ES' and idProvincia=41")).toString(),
+             QStringLiteral("Sevilla La Vieja"));
+    QCOMPARE(valor(QStringLiteral("select count(*) from provincias")).toInt(), 52);
+    QCOMPARE(provinciaActual(*w), QStringLiteral("Sevilla La Vieja"));
+    QVERIFY(carpeta->dialogs->shown.isEmpty());
+}
+
+// The town dialog opens on the selected town with its country and province
+// shut, while the main window is hidden; a new name is stored.
+void TestPaises::editarPoblacion()
+{
+    auto w = abrir();
+    irAProvincia(*w, 39);
+    for (int i = 0; i < w->gridPoblacion->RecordCount(); ++i)
+        if (w->gridPoblacion->Valor(i, QStringLiteral("idpueblo")).toInt() == 75)
+            w->gridPoblacion->SetFilaActual(i);
+    const QString antes = valor(QStringLiteral("select pueblo from pueblos where RefProvincia=39 and idpueblo=75")).toString();
+    QVERIFY(!antes.isEmpty());
+
+    bool principalVisible = true;
+    QList<bool> activos;
+    QStringList mostrado;
+    alAbrirse<TfrPoblacion>(this, [&](TfrPoblacion *f) {
+        principalVisible = w->isVisible();
+        for (TkqEditCustom *e : {f->PAIS, f->NPAIS, f->REFPROVINCIA, f->PROVINCIA, f->IDPUEBLO, f->PUEBLO})
+            activos << e->isEnabled();
+        mostrado = {f->PAIS->text(), f->REFPROVINCIA->text(), f->PROVINCIA->text(), f->IDPUEBLO->text(), f->PUEBLO->text()};
+        f->PUEBLO->setText(QStringLiteral("Santander Capital"));
+        QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    });
+    w->aEditarPoblacion->trigger();
+    QVERIFY(!principalVisible);
+    QVERIFY(w->isVisible());
+    QCOMPARE(activos, (QList<bool>{false, false, false, false, true, true}));
+    QCOMPARE(mostrado, (QStringList{"ES", "39", "", "75", antes}));
+    QCOMPARE(valor(QStringLiteral("select pueblo from pueblos where RefProvincia=39 and idpueblo=75")).toString(),
+             QStringLiteral("Santander Capital"));
+    QCOMPARE(w->gridPoblacion->Valor(w->gridPoblacion->FilaActual(), QStringLiteral("pueblo")).toString(),
+             QStringLiteral("Santander Capital"));
+}
+
+// A save the database refuses is said, and the dialog stays open with the edits.
+void TestPaises::grabacionRechazada()
+{
+    auto w = abrir();
+    bool abierta = false;
+    QString texto;
+    alAbrirse<TfrProvincia>(this, [&](TfrProvincia *f) {
+        f->PAIS->setText(QStringLiteral("ES"));
+        f->IdProvincia->setText(QStringLiteral("41"));
+        f->PROVINCIA->setText(QStringLiteral("Otra Sevilla"));
+        QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+        abierta = f->isVisible();
+        texto = f->PROVINCIA->text();
+    });
+    w->aNuevaProvincia->trigger();
+    QVERIFY(abierta);
+    QCOMPARE(texto, QStringLiteral("Otra Sevilla"));
+    QCOMPARE(carpeta->dialogs->shown.size(), 1);
+    QVERIFY2(carpeta->dialogs->texts().first().contains(QStringLiteral("UNIQUE")), qPrintable(carpeta->dialogs->texts().first()));
+    QCOMPARE(valor(QStringLiteral("select provincia from provincias where idProvincia=41")).toString(),
+             QStringLiteral("Sevilla"));
+}
+
+void TestPaises::borrarProvincia()
+{
+    auto w = abrir();
+    irAProvincia(*w, 41);
+    carpeta->dialogs->answers << mbNo << mbYes;
+    w->aBorrarProvincia->trigger();
+    QCOMPARE(valor(QStringLiteral("select count(*) from provincias")).toInt(), 52);
+    w->aBorrarProvincia->trigger();
+    QCOMPARE(carpeta->dialogs->shown.size(), 2);
+    const ScriptedDialogs::Shown &pregunta = carpeta->dialogs->shown.at(1);
+    QCOMPARE(pregunta.text, QStringLiteral("¿Desea borrar permanentemente la Provincia Sevilla ?"));
+    QCOMPARE(pregunta.type, 0);
+    QCOMPARE(pregunta.buttons, (QList<int>{mbYes, mbNo}));
+    QCOMPARE(pregunta.number, 10);
+    QCOMPARE(valor(QStringLiteral("select count(*) from provincias")).toInt(), 51);
+    QCOMPARE(w->gridProvincias->RecordCount(), 51);
+    // Its towns stay.
+    QVERIFY(valor(QStringLiteral("select count(*) from pueblos where RefProvincia=41")).toInt() > 100);
+}
+
+void TestPaises::paises()
+{
+    auto w = abrir();
+    // A new code adds a country; the combo lists it and shows it.
+    alAbrirse<TfrPais>(this, [](TfrPais *f) {
+        f->COD->setText(QStringLiteral("PT"));
+        f->PAIS->setText(QStringLiteral("Portugal"));
+        QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->btNuevoPais, Qt::LeftButton);
+    QCOMPARE(w->Codigos, (QStringList{"ES", "PT"}));
+    QCOMPARE(w->edPaises->currentText(), QStringLiteral("Portugal"));
+    QCOMPARE(w->gridProvincias->RecordCount(), 0);
+
+    // A code that exists updates that country's name.
+    alAbrirse<TfrPais>(this, [](TfrPais *f) {
+        f->COD->setText(QStringLiteral("ES"));
+        f->PAIS->setText(QStringLiteral("Reino de España"));
+        QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    });
+    w->aNuevoPais->trigger();
+    QCOMPARE(valor(QStringLiteral("select count(*) from FMPAIS")).toInt(), 2);
+    QCOMPARE(valor(QStringLiteral("select pais from FMPAIS where cod='ES'")).toString(), QStringLiteral("Reino de España"));
+
+    // Deleting a country leaves its provinces.
+    w->edPaises->setCurrentIndex(0);
+    QCOMPARE(w->gridProvincias->RecordCount(), 52);
+    w->aBorrarPais->trigger();
+    QCOMPARE(w->Codigos, QStringList{"PT"});
+    QCOMPARE(valor(QStringLiteral("select count(*) from provincias where pais='ES'")).toInt(), 52);
+}
+
+// Spain written by paises is the text built from the shipped data; after
+// the tables are emptied, importing it brings them back, and writing them
+// again gives the same package.
+void TestPaises::exportarBorrarEImportar()
+{
+    auto w = abrir({QStringLiteral("admin")});
+    const QString fichero = ruta(QStringLiteral("espa_a.int"));
+    w->ElegirFicheroExportar = [&](QWidget *, const QString &) { return fichero; };
+    w->miExportar->trigger();
+    QVERIFY(w->isVisible());
+    const QByteArray paquete = testutil::leer(fichero + QStringLiteral(".zlib"));
+    QCOMPARE(DescomprimirDatos(paquete, fichero), espana::textoInt());
+
+    w->miBorrarBaseDatos->trigger();
+    for (const char *tabla : {"FMPAIS", "provincias", "pueblos"})
+        QCOMPARE(valor(QStringLiteral("select count(*) from %1").arg(QLatin1String(tabla))).toInt(), 0);
+    QCOMPARE(w->edPaises->count(), 0);
+    QCOMPARE(w->gridProvincias->RecordCount(), 0);
+
+    QFile::copy(fichero + QStringLiteral(".zlib"), ruta(QStringLiteral("copia.int.zlib")));
+    w->ElegirFicheroImportar = [&](QWidget *, const QString &) { return ruta(QStringLiteral("copia.int.zlib")); };
+    w->miImportar->trigger();
+    QVERIFY(w->isVisible());
+    QVERIFY(carpeta->dialogs->shown.isEmpty());
+    QCOMPARE(w->Codigos, QStringList{"ES"});
+    QCOMPARE(w->edPaises->currentText(), QStringLiteral("España"));
+    QCOMPARE(w->gridProvincias->RecordCount(), 52);
+    QCOMPARE(valor(QStringLiteral("select count(*) from pueblos")).toInt(), 8124);
+
+    QFile::remove(fichero + QStringLiteral(".zlib"));
+    w->miExportar->trigger();
+    QCOMPARE(testutil::leer(fichero + QStringLiteral(".zlib")), paquete);
+    w.reset();
+    QCOMPARE(carpeta->get(QStringLiteral("paises"), QStringLiteral("path_import")), carpeta->path());
+}
+
+void TestPaises::importacionRechazada()
+{
+    auto w = abrir();
+    QByteArray paquete = ComprimirDatos("0000#PT#Portugal\r\n0001#11#Lisboa\r\n");
+    paquete[paquete.size() - 2] = char(paquete.at(paquete.size() - 2) ^ 0x40);
+    QFile f(ruta(QStringLiteral("pt.int.zlib")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(paquete);
+    f.close();
+    w->ElegirFicheroImportar = [&](QWidget *, const QString &) { return f.fileName(); };
+    w->miImportar->trigger();
+    QVERIFY(w->isVisible());
+    QCOMPARE(carpeta->dialogs->shown.size(), 1);
+    QVERIFY2(carpeta->dialogs->texts().first().contains(QStringLiteral("dañado")), qPrintable(carpeta->dialogs->texts().first()));
+    QCOMPARE(w->Codigos, QStringList{"ES"});
+    QCOMPARE(valor(QStringLiteral("select count(*) from FMPAIS")).toInt(), 1);
+}
+
+void TestPaises::ficheroMaestro()
+{
+    auto w = abrir({QStringLiteral("admin")});
+    const QString maestro = ruta(QStringLiteral("maestro"));
+    QDir().mkpath(maestro);
+    QString inicial = QStringLiteral("sin preguntar");
+    w->ElegirCarpeta = [&](QWidget *, const QString &carpeta) {
+        inicial = carpeta;
+        return QString();
+    };
+    w->miGenerarMaestro->trigger();
+    QCOMPARE(inicial, QString());
+    QVERIFY(testutil::contenido(maestro).isEmpty());
+
+    w->ElegirCarpeta = [&](QWidget *, const QString &) { return maestro; };
+    w->miGenerarMaestro->trigger();
+    QVERIFY(w->isVisible());
+    QCOMPARE(testutil::contenido(maestro).keys(), (QStringList{"espa_a.int.zlib", "wzpaises.ini"}));
+    QCOMPARE(KqIniFile(QDir(maestro).filePath(QStringLiteral("wzpaises.ini"))).readString(QStringLiteral("ES"), QStringLiteral("nlines")),
+             QStringLiteral("52"));
+    QCOMPARE(carpeta->get(QStringLiteral("paises"), QStringLiteral("path_export")), maestro);
+}
+
+// The third delete fails: the first two are undone with it.
+void TestPaises::borrarBaseDatosEsUnaTransaccion()
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
+    QVERIFY(q.exec(QStringLiteral("create trigger sin_borrar before delete on pueblos "
+                                  "begin select raise(abort, 'pueblos protegidos'); end")));
+    auto w = abrir({QStringLiteral("admin")});
+    w->miBorrarBaseDatos->trigger();
+    QCOMPARE(carpeta->dialogs->shown.size(), 1);
+    QVERIFY(carpeta->dialogs->texts().first().contains(QStringLiteral("pueblos protegidos")));
+    QCOMPARE(valor(QStringLiteral("select count(*) from FMPAIS")).toInt(), 1);
+    QCOMPARE(valor(QStringLiteral("select count(*) from provincias")).toInt(), 52);
+    QCOMPARE(w->gridProvincias->RecordCount(), 52);
+}
+
+// Without a database the program says why and shows no window.
+void TestPaises::baseDatosQueNoAbre()
+{
+    dm.reset();
+    QVERIFY(QFile::remove(carpeta->database()));
+    Tdmgeneral sinBase;
+    QVERIFY(sinBase.FalloConexion());
+    QVERIFY(!ArrancarPaises(sinBase, {}));
+    QCOMPARE(carpeta->dialogs->shown.size(), 1);
+    QVERIFY2(carpeta->dialogs->texts().first().startsWith(QStringLiteral("No se puede abrir la base de datos:\rNo existe la base de datos")),
+             qPrintable(carpeta->dialogs->texts().first()));
+}
+
+QTEST_MAIN(TestPaises)
+#include "tst_paises.moc"
