@@ -1,5 +1,7 @@
 #include "ubarra.h"
 
+#include <QCoreApplication>
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -67,6 +69,11 @@ void IniciarBarra(const QString &titulo, const QString &texto, int maximo)
     frBarra = new TfrBarra(titulo, texto, maximo);
     frBarra->Inicio = Ahora();
     frBarra->show();
+    // A window is mapped and exposed only through the event loop, which the
+    // work after this never returns to: it is let through once, here, before
+    // any data are touched (user input stays queued), so the later repaints
+    // reach the screen.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 100);
     PosicionBarra(0, QString());
 }
 
