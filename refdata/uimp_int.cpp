@@ -210,14 +210,6 @@ void GrabarFicheroInt(const TFicheroInt &datos, const QString &conexion,
         avance(int(datos.Registros.size()));
 }
 
-qint64 TamanoFichero(const QString &fichero)
-{
-    QFile f(fichero);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    return f.size();
-}
-
 void ImportarFichero(const QString &fichero, const QString &conexion)
 {
     if (!QFileInfo(fichero).isFile())

@@ -64,9 +64,6 @@ TFicheroInt LeerFicheroInt(const QString &fichero);
 void GrabarFicheroInt(const TFicheroInt &datos, const QString &conexion = QStringLiteral("beta"),
                       const std::function<void(int hechos)> &avance = {});
 
-// The file's size in bytes; -1 when it cannot be read.
-qint64 TamanoFichero(const QString &fichero);
-
 // Imports a file in one transaction, with the progress window. A path that
 // names no file does nothing. A package leaves its text file beside it in
 // its place (written before the commit; the package is removed after it).

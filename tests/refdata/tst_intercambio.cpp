@@ -109,6 +109,7 @@ class TestIntercambio : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -141,12 +142,16 @@ private:
     void exec(const QString &sql, const QString &conexion = QStringLiteral("beta"));
 
     std::unique_ptr<testutil::ProgramFolder> carpeta;
+    QTemporaryDir plantillas;   // the two databases, made once and copied for each test
 };
 
 QString TestIntercambio::abrir(const QString &nombre, bool conReferencia)
 {
     const QString fichero = ruta(nombre + QStringLiteral(".sqlite"));
-    if (!testutil::crearBaseDatos(fichero, conReferencia))
+    const QString plantilla = QDir(plantillas.path()).filePath(nombre + QStringLiteral(".sqlite"));
+    if (!QFile::exists(plantilla) && !testutil::crearBaseDatos(plantilla, conReferencia))
+        return QString();
+    if (!QFile::copy(plantilla, fichero))
         return QString();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
     db.setDatabaseName(fichero);
@@ -157,6 +162,11 @@ void TestIntercambio::exec(const QString &sql, const QString &conexion)
 {
     QSqlQuery q(QSqlDatabase::database(conexion));
     QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + sql));
+}
+
+void TestIntercambio::initTestCase()
+{
+    QVERIFY(plantillas.isValid());
 }
 
 void TestIntercambio::init()
