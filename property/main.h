@@ -150,6 +150,9 @@ public:
     void aIrwebExecute();
     void TBXItem18Click();     // donation
     void aAcercadeExecute();
+    // The shop-window template editor; as designed, no menu entry or
+    // button runs it.
+    void BXItem17Click();
 
     // The program links submenu from [programas] of main.ini, at most 15.
     void CargarMenuProgramas();

@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include "fravs.h"
+#include "frplan.h"
 #include "kqcomando.h"
 #include "kqdialogs.h"
 #include "kqidm.h"
@@ -393,3 +394,4 @@ void Tfrmain::TBXItem30Click() { AbrirWeb(ErroresWeb()); }
 void Tfrmain::aIrwebExecute() { AbrirWeb(SitioWeb()); }
 void Tfrmain::TBXItem18Click() { MostrarDonacion(); }
 void Tfrmain::aAcercadeExecute() { AcercaDe(); }
+void Tfrmain::BXItem17Click() { MostrarPlantillaEscaparate(this); }
