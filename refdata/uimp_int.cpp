@@ -203,7 +203,8 @@ void GrabarFicheroInt(const TFicheroInt &datos, const QString &conexion,
                                      .arg(hechos + 1)
                                      .arg(r.CodigoPais)
                                      .arg(r.Nombre, q->lastError().text()));
-        if (avance && ++hechos % PasoAvance == 0)
+        ++hechos;
+        if (avance && hechos % PasoAvance == 0)
             avance(hechos);
     }
     if (avance)
