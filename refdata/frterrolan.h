@@ -1,0 +1,60 @@
+#pragma once
+// The wizard of Terrolan, "Asistente para la importación de nuevos paises".
+// Made after the data module has opened the database; its creation
+// downloads the package catalogue "wzpaises.ini" into the program folder
+// and lists the countries it offers:
+//
+//   TForm1 asistente;
+//   QObject::connect(&asistente, &QDialog::finished, &app, &QCoreApplication::quit);
+//   asistente.show();
+//
+// "Importar" downloads the chosen country's package, checks it against its
+// catalogue entry and puts it in place of every country, province and town,
+// says so and closes the wizard. Any failure is shown, leaves the tables
+// and the files of the folder as they were, and shows the wizard again.
+// "Cancelar" closes it.
+#include <QList>
+#include <memory>
+
+#include "rep_deg.h"
+#include "uterrolan.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TfrDescarga;
+class tkqlabelInfo;
+
+class TForm1 : public TfrRep_degradado {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    QLabel *Image1;
+    tkqlabelInfo *tkqlabelInfo1;
+    QLabel *Label1;
+    QLabel *lbpaises;
+    QLabel *Label3;
+    QLabel *lbversion;
+    QLabel *Label2;
+    QComboBox *edPaises;
+    QLabel *Label5;
+    QPushButton *BitBtn1;
+    QPushButton *BitBtn2;
+
+    // Item i of edPaises is entry i.
+    QList<TEntradaCatalogo> Entradas;
+
+    // Downloads `fichero` of the server into a private folder beside its
+    // place in the program folder; null when it failed (already shown).
+    std::unique_ptr<TFicheroDescargado> DescargarPlugin(TfrDescarga &descarga, const QString &fichero,
+                                                        qint64 maximo);
+
+    void BitBtn1Click();
+
+private:
+    void CargarCatalogo();
+    // True when the package was installed; raises with the reason otherwise.
+    bool Importar(const TEntradaCatalogo &entrada);
+};

@@ -1,0 +1,26 @@
+// Terrolan: downloads one country's package from the download server and
+// puts it in place of the reference data. It does not start vz afterwards.
+#include <QApplication>
+
+#include "dmgen.h"
+#include "frterrolan.h"
+#include "kqdialogs.h"
+#include "kqtraduccion.h"
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    CargarTraduccionesQt();
+    Tdmgeneral dm;
+    if (dm.FalloConexion()) {
+        ShowMessage(QStringLiteral("No se puede abrir la base de datos:\r%1").arg(dm.UltimoError()));
+        return 1;
+    }
+    // The wizard hides while it imports and the progress windows come and
+    // go: only the wizard's own end ends the program.
+    app.setQuitOnLastWindowClosed(false);
+    TForm1 asistente;
+    QObject::connect(&asistente, &QDialog::finished, &app, &QCoreApplication::quit);
+    asistente.show();
+    return app.exec();
+}

@@ -1,0 +1,114 @@
+#include "uterrolan.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <filesystem>
+#include <system_error>
+
+#include "kqdataset.h"
+#include "kqini.h"
+#include "ubarra.h"
+#include "upath.h"
+#include "uzip.h"
+
+Q_LOGGING_CATEGORY(lcTerrolan, "casmira.terrolan")
+
+QString TEntradaCatalogo::Texto() const
+{
+    return QStringLiteral("%1 (%2)").arg(Nombre, Lineas);
+}
+
+QString DireccionDescargas()
+{
+    QString base = LeerIni(QStringLiteral("Web"), QStringLiteral("Descargas")).trimmed();
+    if (base.isEmpty())
+        base = QStringLiteral("http://") + SitioWeb() + QStringLiteral("/plugins/");
+    if (!base.endsWith(u'/'))
+        base += u'/';
+    return base;
+}
+
+TCatalogo LeerCatalogo(const QString &fichero)
+{
+    const KqIniFile ini(fichero);
+    const QString principal = QStringLiteral("main");
+    TCatalogo catalogo;
+    catalogo.Version = ini.readString(principal, QStringLiteral("version"));
+    for (const QString &clave : ini.sectionKeys(principal)) {
+        // Only the spelling the catalogue writer uses: "Pais1" is no entry.
+        if (!clave.startsWith(QLatin1String("pais")))
+            continue;
+        TEntradaCatalogo e;
+        e.Seccion = ini.readString(principal, clave).left(AnchoSeccionCatalogo);
+        e.Nombre = ini.readString(e.Seccion, QStringLiteral("name")).left(AnchoNombreCatalogo);
+        e.Fichero = ini.readString(e.Seccion, QStringLiteral("filename")).left(AnchoNombreCatalogo);
+        e.Lineas = ini.readString(e.Seccion, QStringLiteral("nlines"));
+        catalogo.Entradas.append(e);
+    }
+    return catalogo;
+}
+
+bool NombrePaqueteValido(const QString &fichero)
+{
+    static const QRegularExpression nombre(QStringLiteral("\\A[a-z0-9_]+\\.int\\.zlib\\z"));
+    return nombre.match(fichero).hasMatch();
+}
+
+TFicheroInt ComprobarPaquete(const QString &paquete, const TEntradaCatalogo &entrada)
+{
+    // Messages name the package as the catalogue does, not the private folder.
+    const QString nombre = entrada.Fichero;
+    const QByteArray texto = DescomprimirDatos(LeerFicheroLimitado(paquete, MaxPaquete), nombre);
+    const TFicheroInt datos = LeerTextoInt(texto, nombre);
+    const QStringList paises = datos.Paises();
+    if (paises != QStringList{entrada.Seccion})
+        throw EInOutError(QStringLiteral("El paquete %1 no es el del país %2: trae %3")
+                              .arg(nombre, entrada.Seccion,
+                                   paises.isEmpty() ? QStringLiteral("ningún país") : paises.join(QStringLiteral(", "))));
+    bool ok = false;
+    const int lineas = entrada.Lineas.trimmed().toInt(&ok);
+    if (!ok || lineas != datos.NumeroProvincias())
+        throw EInOutError(QStringLiteral("El paquete %1 trae %2 provincias y el catálogo anuncia \"%3\"")
+                              .arg(nombre)
+                              .arg(datos.NumeroProvincias())
+                              .arg(entrada.Lineas));
+    return datos;
+}
+
+void InstalarPaquete(const TFicheroInt &datos, const QString &paquete, const QString &conexion)
+{
+    IniciarBarra(QStringLiteral("Importando fichero"), QStringLiteral("Procesando datos: ") + paquete,
+                 int(datos.Registros.size()));
+    const auto cerrar = qScopeGuard([] { CerrarBarra(); });
+    TTransaction transaccion(conexion);
+    // Every country goes: the package becomes the whole reference data.
+    ExecSQL(QStringLiteral("delete from FMPAIS"), {}, conexion);
+    ExecSQL(QStringLiteral("delete from provincias"), {}, conexion);
+    ExecSQL(QStringLiteral("delete from pueblos"), {}, conexion);
+    GrabarFicheroInt(datos, conexion, [](int hechos) { PosicionBarra(hechos); });
+    transaccion.commit();
+}
+
+TFicheroDescargado::TFicheroDescargado(const QString &destino)
+    : FDestino(QFileInfo(destino).absoluteFilePath())
+{
+    // Beside the destination, so that putting the file in place is a rename.
+    const QFileInfo info(FDestino);
+    FCarpeta = std::make_unique<QTemporaryDir>(info.absoluteDir().filePath(QStringLiteral(".terrolan-XXXXXX")));
+    if (!FCarpeta->isValid())
+        throw EInOutError(QStringLiteral("No se puede crear una carpeta temporal en %1: %2")
+                              .arg(info.absolutePath(), FCarpeta->errorString()));
+    FTemporal = FCarpeta->filePath(info.fileName());
+}
+
+void TFicheroDescargado::Confirmar()
+{
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(FTemporal).toStdString(), QFile::encodeName(FDestino).toStdString(),
+                            error);
+    if (error)
+        throw EInOutError(QStringLiteral("No se puede poner el fichero %1 en su sitio: %2")
+                              .arg(FDestino, QString::fromLocal8Bit(error.message())));
+}

@@ -1,0 +1,506 @@
+// Terrolan's wizard driven as a user drives it, against python3 -m
+// http.server serving what paises writes (Spain's package and the
+// catalogue, made from the shipped data) and against a local server that
+// stalls; and the catalogue, package-name, size and progress rules as
+// functions.
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtTest>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "dmgen.h"
+#include "espana.h"
+#include "frdescarga.h"
+#include "frterrolan.h"
+#include "kqdataset.h"
+#include "testutil.h"
+#include "uexp_int.h"
+#include "uterrolan.h"
+#include "uzip.h"
+
+namespace {
+
+const QString Exito = QStringLiteral("La base de datos se instalo correctamente");
+
+// Every entry of a folder, hidden ones and folders too, with the bytes of the files.
+QMap<QString, QByteArray> entradas(const QString &carpeta)
+{
+    QMap<QString, QByteArray> r;
+    const QDir dir(carpeta);
+    for (const QFileInfo &f : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        r.insert(f.fileName(), f.isDir() ? QByteArray("<carpeta>") : testutil::leer(f.filePath()));
+    return r;
+}
+
+// Every row of the three tables of "beta", in key order.
+QStringList tablas()
+{
+    QStringList r;
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
+    for (const char *sql : {"select cod, pais from FMPAIS order by cod",
+                            "select pais, idProvincia, provincia from provincias order by pais, idProvincia",
+                            "select pais, RefProvincia, idpueblo, pueblo from pueblos order by 1, 2, 3"}) {
+        q.exec(QLatin1String(sql));
+        while (q.next()) {
+            QStringList c;
+            for (int i = 0; i < q.record().count(); ++i)
+                c << q.value(i).toString();
+            r << c.join(u'|');
+        }
+    }
+    return r;
+}
+
+// The three tables as they are after Spain alone was installed from the shipped data.
+QStringList tablasEspana()
+{
+    QStringList r{QStringLiteral("ES|España")};
+    for (const espana::Fila &p : espana::leerCsv(QStringLiteral("provincias")))
+        r << QStringLiteral("ES|%1|%2").arg(p.provincia).arg(p.nombre);
+    for (const espana::Fila &m : espana::leerCsv(QStringLiteral("municipios")))
+        r << QStringLiteral("ES|%1|%2|%3").arg(m.provincia).arg(m.numero).arg(m.nombre);
+    return r;
+}
+
+void grabar(const QString &fichero, const QByteArray &datos)
+{
+    QDir().mkpath(QFileInfo(fichero).absolutePath());
+    QFile f(fichero);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(datos), datos.size());
+}
+
+// A program folder whose database holds a second country beside the
+// fixture's bit of Spain, with Terrolan pointed at `base`.
+struct Puesto {
+    explicit Puesto(const QString &base)
+    {
+        dm = std::make_unique<Tdmgeneral>();
+        ExecSQL(QStringLiteral("insert into FMPAIS values ('FR', 'Francia')"));
+        ExecSQL(QStringLiteral("insert into provincias values ('FR', 75, 'Paris')"));
+        ExecSQL(QStringLiteral("insert into pueblos values ('FR', 75, 56, 'Paris')"));
+        pf.set(QStringLiteral("Web"), QStringLiteral("Descargas"), base);
+    }
+    QString fichero(const QString &nombre) const { return QDir(pf.path()).filePath(nombre); }
+
+    testutil::ProgramFolder pf;
+    std::unique_ptr<Tdmgeneral> dm;
+};
+
+// Answers the catalogue; any other file as `modo` says, never whole.
+class ServidorLento : public QObject {
+public:
+    enum Modo {
+        Callar,     // not a byte
+        Cortar,     // the head and part of the body, then nothing
+        Gotear,     // one byte every 50 ms, never the end
+        Anunciar,   // a head announcing 40,000,000 bytes
+    };
+
+    ServidorLento(const QByteArray &catalogo, Modo modo) : FCatalogo(catalogo), FModo(modo)
+    {
+        FServidor.listen(QHostAddress::LocalHost, 0);
+        connect(&FServidor, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = FServidor.nextPendingConnection()) {
+                s->setParent(this);
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                connect(s, &QTcpSocket::readyRead, s, [this, s] { Atender(s); });
+            }
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1/plugins/").arg(FServidor.serverPort()); }
+
+private:
+    void Atender(QTcpSocket *s)
+    {
+        QByteArray &pedido = FPedidos[s];
+        pedido += s->readAll();
+        if (!pedido.contains("\r\n\r\n"))
+            return;
+        const QByteArray ruta = pedido.left(pedido.indexOf("\r\n")).split(' ').value(1);
+        pedido.clear();
+        if (ruta.endsWith("/wzpaises.ini")) {
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(FCatalogo.size())
+                     + "\r\nConnection: close\r\n\r\n" + FCatalogo);
+            s->disconnectFromHost();
+            return;
+        }
+        switch (FModo) {
+        case Callar:
+            break;
+        case Cortar:
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + QByteArray(1000, 'x'));
+            break;
+        case Gotear: {
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+            auto *reloj = new QTimer(s);
+            connect(reloj, &QTimer::timeout, s, [s] { s->write("x"); });
+            reloj->start(50);
+            break;
+        }
+        case Anunciar:
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: 40000000\r\n\r\n" + QByteArray(1000, 'x'));
+            break;
+        }
+    }
+
+    QByteArray FCatalogo;
+    Modo FModo;
+    QTcpServer FServidor;
+    QHash<QTcpSocket *, QByteArray> FPedidos;
+};
+
+} // namespace
+
+class TestTerrolan : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void catalogo();
+    void nombresPaquete_data();
+    void nombresPaquete();
+    void tamanos_data();
+    void tamanos();
+    void progreso_data();
+    void progreso();
+
+    void lista();
+    void instala();
+    void fallos_data();
+    void fallos();
+    void catalogoFalla_data();
+    void catalogoFalla();
+
+private:
+    QString base(const QString &carpeta) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2/").arg(FPuerto).arg(carpeta);
+    }
+    QString servido(const QString &ruta) const { return QDir(FRaiz.path()).filePath(ruta); }
+
+    QTemporaryDir FRaiz;     // what the python server serves
+    QProcess FPython;
+    int FPuerto = 0;
+    QByteArray FCatalogo;    // as paises wrote it
+    QByteArray FPaquete;     // Spain's package, as paises wrote it
+};
+
+void TestTerrolan::initTestCase()
+{
+    // Spain's package and the catalogue, written by paises' own functions
+    // from a database that holds the shipped data.
+    QTemporaryDir origen;
+    const QString fichero = QDir(origen.path()).filePath(QStringLiteral("origen.sqlite"));
+    QVERIFY(testutil::crearBaseDatos(fichero, false));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("origen"));
+        db.setDatabaseName(fichero);
+        QVERIFY(db.open());
+        QVERIFY(espana::cargar(QStringLiteral("origen")));
+        QVERIFY(QDir().mkpath(servido(QStringLiteral("ok"))));
+        GenerarFicheroMaestro(servido(QStringLiteral("ok")), QStringLiteral("origen"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("origen"));
+    FCatalogo = testutil::leer(servido(QStringLiteral("ok/wzpaises.ini")));
+    FPaquete = testutil::leer(servido(QStringLiteral("ok/espa_a.int.zlib")));
+    QVERIFY(FCatalogo.contains("filename=espa_a.int.zlib"));
+    QVERIFY(FCatalogo.contains("nlines=52"));
+
+    // One folder of the server for each way a download goes wrong.
+    const auto poner = [this](const QString &carpeta, const QByteArray &catalogo, const QByteArray &paquete) {
+        grabar(servido(carpeta + QStringLiteral("/wzpaises.ini")), catalogo);
+        if (!paquete.isNull())
+            grabar(servido(carpeta + QStringLiteral("/espa_a.int.zlib")), paquete);
+    };
+    QByteArray roto = FPaquete;
+    roto[roto.size() / 2] = char(roto.at(roto.size() / 2) ^ 0x55);
+    poner(QStringLiteral("falta"), FCatalogo, QByteArray());
+    poner(QStringLiteral("roto"), FCatalogo, roto);
+    poner(QStringLiteral("linea"), FCatalogo, ComprimirDatos("0000#ES#España\r\n0001#x#Mal\r\n"));
+    poner(QStringLiteral("ruta"), QByteArray(FCatalogo).replace("filename=espa_a.int.zlib", "filename=../x.int.zlib"),
+          FPaquete);
+    poner(QStringLiteral("otro"), QByteArray(FCatalogo).replace("pais0=ES", "pais0=FR").replace("[ES]", "[FR]"),
+          FPaquete);
+    poner(QStringLiteral("lineas"), QByteArray(FCatalogo).replace("nlines=52", "nlines=51"), FPaquete);
+    // A good package where "../x.int.zlib" leads from "ruta/": fetching it would install it.
+    grabar(servido(QStringLiteral("x.int.zlib")), FPaquete);
+    grabar(servido(QStringLiteral("grande/wzpaises.ini")), QByteArray(MaxCatalogo + 1, 'x'));
+    QVERIFY(QDir().mkpath(servido(QStringLiteral("vacio"))));
+
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        QSKIP("python3 no está instalado");
+    FPython.setStandardErrorFile(QProcess::nullDevice());
+    FPython.start(python, {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                           QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
+                           FRaiz.path(), QStringLiteral("0")});
+    static const QRegularExpression puerto(QStringLiteral("port (\\d+)"));
+    QByteArray salida;
+    QDeadlineTimer plazo(20000);
+    while (FPuerto == 0 && FPython.waitForReadyRead(int(std::max<qint64>(1, plazo.remainingTime())))) {
+        salida += FPython.readAllStandardOutput();
+        const QRegularExpressionMatch m = puerto.match(QString::fromLatin1(salida));
+        if (m.hasMatch())
+            FPuerto = m.captured(1).toInt();
+    }
+    QVERIFY2(FPuerto > 0, salida.constData());
+}
+
+void TestTerrolan::cleanupTestCase()
+{
+    if (FPython.state() != QProcess::NotRunning) {
+        FPython.terminate();
+        if (!FPython.waitForFinished(5000))
+            FPython.kill();
+        FPython.waitForFinished(5000);
+    }
+}
+
+void TestTerrolan::catalogo()
+{
+    QTemporaryDir dir;
+    const QString fichero = dir.filePath(QStringLiteral("wzpaises.ini"));
+    const QString largo = QString(60, u'L');
+    grabar(fichero, QStringLiteral("[main]\r\nversion=2006.1.1\r\npais0=ES\r\nPais1=FR\r\nversion2=x\r\n"
+                                   "pais2=%1\r\npaisX=PT\r\n"
+                                   "[ES]\r\nname=España\r\nfilename=espa_a.int.zlib\r\nnlines=52\r\n"
+                                   "[FR]\r\nname=Francia\r\nfilename=francia.int.zlib\r\nnlines=96\r\n"
+                                   "[%2]\r\nname=Largo\r\nfilename=%3.int.zlib\r\nnlines=1\r\n"
+                                   "[PT]\r\nname=Portugal\r\nfilename=portugal.int.zlib\r\nnlines=20\r\n")
+                        .arg(largo, largo.left(AnchoSeccionCatalogo), QString(120, u'f'))
+                        .toLatin1());
+    const TCatalogo c = LeerCatalogo(fichero);
+    QCOMPARE(c.Version, QStringLiteral("2006.1.1"));
+    // "Pais1" is not spelled as the writer spells the keys.
+    QStringList textos;
+    for (const TEntradaCatalogo &e : c.Entradas)
+        textos << e.Texto();
+    QCOMPARE(textos, (QStringList{QStringLiteral("España (52)"), QStringLiteral("Largo (1)"),
+                                  QStringLiteral("Portugal (20)")}));
+    QCOMPARE(c.Entradas.at(0).Fichero, QStringLiteral("espa_a.int.zlib"));
+    QCOMPARE(c.Entradas.at(1).Seccion.size(), AnchoSeccionCatalogo);
+    QCOMPARE(c.Entradas.at(1).Fichero.size(), AnchoNombreCatalogo);
+    QVERIFY(!NombrePaqueteValido(c.Entradas.at(1).Fichero));
+
+    const TCatalogo nada = LeerCatalogo(dir.filePath(QStringLiteral("no.ini")));
+    QVERIFY(nada.Entradas.isEmpty());
+    QVERIFY(nada.Version.isEmpty());
+}
+
+void TestTerrolan::nombresPaquete_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<bool>("valido");
+    QTest::newRow("españa") << "espa_a.int.zlib" << true;
+    QTest::newRow("cifras") << "c_te_d_ivoire2.int.zlib" << true;
+    QTest::newRow("subir") << "../x.int.zlib" << false;
+    QTest::newRow("absoluto") << "/etc/x.int.zlib" << false;
+    QTest::newRow("carpeta") << "a/x.int.zlib" << false;
+    QTest::newRow("barra invertida") << "a\\x.int.zlib" << false;
+    QTest::newRow("mayúsculas") << "ESPA_A.int.zlib" << false;
+    QTest::newRow("sin nombre") << ".int.zlib" << false;
+    QTest::newRow("texto") << "espa_a.int" << false;
+    QTest::newRow("cola") << "espa_a.int.zlib.sh" << false;
+    QTest::newRow("salto") << "espa_a.int.zlib\n" << false;
+    QTest::newRow("consulta") << "espa_a.int.zlib?x=1" << false;
+    QTest::newRow("vacío") << "" << false;
+}
+
+void TestTerrolan::nombresPaquete()
+{
+    QFETCH(QString, nombre);
+    QFETCH(bool, valido);
+    QCOMPARE(NombrePaqueteValido(nombre), valido);
+}
+
+void TestTerrolan::tamanos_data()
+{
+    QTest::addColumn<double>("bytes");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("2,5 MB") << 2.5 * 1048576 << "2,50 mgs";
+    QTest::newRow("500") << 500.0 << "500,00 bytes";
+    QTest::newRow("1024 aún en bytes") << 1024.0 << "1.024,00 bytes";
+    QTest::newRow("3 ks") << 3072.0 << "3,00 ks";
+    QTest::newRow("1 MiB aún en ks") << 1048576.0 << "1.024,00 ks";
+}
+
+void TestTerrolan::tamanos()
+{
+    QFETCH(double, bytes);
+    QFETCH(QString, texto);
+    QCOMPARE(FormatoTamano(bytes), texto);
+}
+
+void TestTerrolan::progreso_data()
+{
+    QTest::addColumn<qint64>("posicion");
+    QTest::addColumn<qint64>("maximo");
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("un tercio en 2 s")
+        << qint64(1048576) << qint64(3 * 1048576) << qint64(2000)
+        << "Componente: .../espa_a.int.zlib \rDescargando: 1.024,00 ks de 3,00 mgs \r"
+           "Tiempo restante: 00:00:04\rVelocidad: 512,00 ks/seg";
+    QTest::newRow("aún nada") << qint64(0) << qint64(5000) << qint64(300)
+                              << "Componente: .../espa_a.int.zlib \rDescargando: 0,00 bytes de 4,88 ks \r"
+                                 "Tiempo restante: ??:??:??\rVelocidad: 0,00 bytes/seg";
+    // Whole days are dropped: 25 hours to go shows as one.
+    QTest::newRow("más de un día") << qint64(1000) << qint64(26000) << qint64(3600000)
+                                   << "Componente: .../espa_a.int.zlib \rDescargando: 1.000,00 bytes de 25,39 ks \r"
+                                      "Tiempo restante: 01:00:00\rVelocidad: 0,28 bytes/seg";
+    QTest::newRow("tamaño desconocido") << qint64(2048) << qint64(-1) << qint64(1000)
+                                        << "Componente: .../espa_a.int.zlib \rDescargando: 2,00 ks de ?? \r"
+                                           "Tiempo restante: ??:??:??\rVelocidad: 2,00 ks/seg";
+}
+
+void TestTerrolan::progreso()
+{
+    QFETCH(qint64, posicion);
+    QFETCH(qint64, maximo);
+    QFETCH(qint64, ms);
+    QFETCH(QString, texto);
+    const QString direccion = QStringLiteral("http://127.0.0.1:8000/plugins/espa_a.int.zlib");
+    QCOMPARE(NombreCorto(direccion), QStringLiteral(".../espa_a.int.zlib"));
+    QCOMPARE(NombreCorto(QStringLiteral("http://h/a.zlib")), QStringLiteral("http://h/a.zlib"));
+    QCOMPARE(NombreCorto(QStringLiteral("http://h/ab.zlib")), QStringLiteral("...http://h/ab.zlib"));
+    QCOMPARE(ServidorDireccion(direccion), QStringLiteral("http://127.0.0.1:8000"));
+    QCOMPARE(TextoProgreso(NombreCorto(direccion), posicion, maximo, ms), texto);
+}
+
+void TestTerrolan::lista()
+{
+    Puesto p(base(QStringLiteral("ok")));
+    const QStringList antes = tablas();
+    TForm1 w;
+    w.show();
+    QCOMPARE(w.edPaises->count(), 1);
+    QCOMPARE(w.edPaises->itemText(0), QStringLiteral("España (52)"));
+    QCOMPARE(w.edPaises->currentIndex(), 0);
+    QCOMPARE(w.lbpaises->text(), QStringLiteral("1"));
+    QCOMPARE(w.lbversion->text(), QStringLiteral("2006.1.1"));
+    QCOMPARE(testutil::leer(p.fichero(QStringLiteral("wzpaises.ini"))), FCatalogo);
+    QVERIFY2(p.pf.dialogs->shown.isEmpty(), qPrintable(p.pf.dialogs->texts().join(u'/')));
+
+    // "Cancelar" ends the wizard, and so the program, touching nothing.
+    QSignalSpy fin(&w, &QDialog::finished);
+    w.BitBtn2->click();
+    QCOMPARE(fin.count(), 1);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(tablas(), antes);
+    QVERIFY(p.pf.launcher->started.isEmpty());
+}
+
+void TestTerrolan::instala()
+{
+    Puesto p(base(QStringLiteral("ok")));
+    grabar(p.fichero(QStringLiteral("espa_a.int.zlib")), "de una descarga anterior");
+    TForm1 w;
+    w.show();
+    QSignalSpy fin(&w, &QDialog::finished);
+    w.BitBtn1->click();
+
+    QCOMPARE(p.pf.dialogs->texts(), QStringList{Exito});
+    QCOMPARE(fin.count(), 1);
+    QVERIFY(!w.isVisible());
+    // Every country goes: France and the fixture's Santander with them.
+    QCOMPARE(tablas(), tablasEspana());
+    QCOMPARE(SelectValue(QStringLiteral("select count(*) from pueblos")).toInt(), 8124);
+    // The package stays in the folder, whole; the private folder is gone.
+    QCOMPARE(testutil::leer(p.fichero(QStringLiteral("espa_a.int.zlib"))), FPaquete);
+    QCOMPARE(entradas(p.pf.path()).keys(), (QStringList{QStringLiteral("Databases"), QStringLiteral("espa_a.int.zlib"),
+                                                        QStringLiteral("main.ini"), QStringLiteral("wzpaises.ini")}));
+    // Terrolan does not start vz again.
+    QVERIFY(p.pf.launcher->started.isEmpty());
+}
+
+void TestTerrolan::fallos_data()
+{
+    QTest::addColumn<QString>("carpeta");   // of the python server; empty: the stalling server
+    QTest::addColumn<int>("modo");
+    QTest::addColumn<QString>("mensaje");   // how the message begins
+    QTest::addColumn<QString>("motivo");    // and the reason it gives
+    const QString conexion = QStringLiteral("Error en la conexion \rhttp://");
+    QTest::newRow("404") << "falta" << 0 << conexion << "404";
+    QTest::newRow("byte cambiado") << "roto" << 0 << "El paquete espa_a.int.zlib está dañado" << "";
+    QTest::newRow("línea mala") << "linea" << 0 << "El fichero espa_a.int.zlib no es válido: línea 2" << "";
+    QTest::newRow("ruta") << "ruta" << 0 << "El catálogo no da un nombre de paquete válido para España"
+                          << "../x.int.zlib";
+    QTest::newRow("otro país") << "otro" << 0 << "El paquete espa_a.int.zlib no es el del país FR" << "";
+    QTest::newRow("provincias") << "lineas" << 0 << "El paquete espa_a.int.zlib trae 52 provincias" << "\"51\"";
+    QTest::newRow("servidor callado") << "" << int(ServidorLento::Callar) << conexion << "no ha contestado";
+    QTest::newRow("se para a medias") << "" << int(ServidorLento::Cortar) << conexion << "sin avanzar";
+    QTest::newRow("gota a gota") << "" << int(ServidorLento::Gotear) << conexion << "no ha terminado";
+    QTest::newRow("demasiado grande") << "" << int(ServidorLento::Anunciar) << conexion << "más de 32 MiB";
+}
+
+void TestTerrolan::fallos()
+{
+    QFETCH(QString, carpeta);
+    QFETCH(int, modo);
+    QFETCH(QString, mensaje);
+    QFETCH(QString, motivo);
+    ServidorLento lento(FCatalogo, ServidorLento::Modo(modo));
+    // Short deadlines for the stalling server only; its catalogue comes at once.
+    if (carpeta.isEmpty())
+        EstablecerPlazosDescarga({1000, 1000, 3000});
+    const auto restaurar = qScopeGuard([] { EstablecerPlazosDescarga({}); });
+
+    Puesto p(carpeta.isEmpty() ? lento.base() : base(carpeta));
+    grabar(p.fichero(QStringLiteral("espa_a.int.zlib")), "de una descarga anterior");
+    TForm1 w;
+    w.show();
+    QCOMPARE(w.edPaises->count(), 1);
+    const QStringList antes = tablas();
+    const auto ficheros = entradas(p.pf.path());
+
+    w.BitBtn1->click();
+    QCOMPARE(p.pf.dialogs->shown.size(), 1);
+    const QString texto = p.pf.dialogs->shown.first().text;
+    QVERIFY2(texto.startsWith(mensaje) && texto.contains(motivo), qPrintable(texto));
+    // The wizard is back, the tables and the files as they were, nothing left behind.
+    QVERIFY(w.isVisible());
+    QCOMPARE(tablas(), antes);
+    QCOMPARE(entradas(p.pf.path()), ficheros);
+    QVERIFY(!QFileInfo::exists(QDir(p.pf.path()).filePath(QStringLiteral("../x.int.zlib"))));
+}
+
+void TestTerrolan::catalogoFalla_data()
+{
+    QTest::addColumn<QString>("carpeta");
+    QTest::newRow("404") << "vacio";
+    QTest::newRow("mayor de 1 MiB") << "grande";
+}
+
+void TestTerrolan::catalogoFalla()
+{
+    QFETCH(QString, carpeta);
+    Puesto p(base(carpeta));
+    grabar(p.fichero(QStringLiteral("wzpaises.ini")), FCatalogo);
+    const auto ficheros = entradas(p.pf.path());
+    TForm1 w;
+    QCOMPARE(p.pf.dialogs->texts().size(), 1);
+    QVERIFY2(p.pf.dialogs->texts().first().startsWith(QStringLiteral("Error en la conexion \r")),
+             qPrintable(p.pf.dialogs->texts().first()));
+    // The catalogue of an earlier run is listed, and kept as it was.
+    QCOMPARE(w.edPaises->count(), 1);
+    QCOMPARE(w.edPaises->itemText(0), QStringLiteral("España (52)"));
+    QCOMPARE(entradas(p.pf.path()), ficheros);
+}
+
+QTEST_MAIN(TestTerrolan)
+#include "tst_terrolan.moc"
