@@ -6,6 +6,8 @@
 #include "frterrolan.h"
 #include "kqdialogs.h"
 #include "kqtraduccion.h"
+#include "upath.h"
+#include "uterrolan.h"
 
 int main(int argc, char **argv)
 {
@@ -16,6 +18,7 @@ int main(int argc, char **argv)
         ShowMessage(QStringLiteral("No se puede abrir la base de datos:\r%1").arg(dm.UltimoError()));
         return 1;
     }
+    TFicheroDescargado::LimpiarRestos(DirectorioPrograma());
     // The wizard hides while it imports and the progress windows come and
     // go: only the wizard's own end ends the program.
     app.setQuitOnLastWindowClosed(false);

@@ -103,6 +103,13 @@ TFicheroDescargado::TFicheroDescargado(const QString &destino)
     FTemporal = FCarpeta->filePath(info.fileName());
 }
 
+void TFicheroDescargado::LimpiarRestos(const QString &carpeta)
+{
+    const QDir dir(carpeta);
+    for (const QString &n : dir.entryList({QStringLiteral(".terrolan-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QDir(dir.filePath(n)).removeRecursively();
+}
+
 void TFicheroDescargado::Confirmar()
 {
     std::error_code error;

@@ -82,6 +82,8 @@ public:
     QString Temporal() const { return FTemporal; }
     // Raises when the file cannot be put in place; the earlier one then stays.
     void Confirmar();
+    // Removes the private folders a download cut short (a kill) left in `carpeta`.
+    static void LimpiarRestos(const QString &carpeta);
 
 private:
     QString FDestino;

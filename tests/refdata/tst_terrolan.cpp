@@ -177,6 +177,7 @@ private slots:
     void tamanos();
     void progreso_data();
     void progreso();
+    void restosDeDescarga();
 
     void lista();
     void instala();
@@ -380,6 +381,30 @@ void TestTerrolan::progreso()
     QCOMPARE(NombreCorto(QStringLiteral("http://h/ab.zlib")), QStringLiteral("...http://h/ab.zlib"));
     QCOMPARE(ServidorDireccion(direccion), QStringLiteral("http://127.0.0.1:8000"));
     QCOMPARE(TextoProgreso(NombreCorto(direccion), posicion, maximo, ms), texto);
+}
+
+void TestTerrolan::restosDeDescarga()
+{
+    // A download killed half-way leaves its private folder; the next start
+    // removes it and nothing else.
+    QTemporaryDir carpeta;
+    QVERIFY(carpeta.isValid());
+    const QDir dir(carpeta.path());
+    grabar(dir.filePath(QStringLiteral("spain.int.zlib")), "paquete");
+    grabar(dir.filePath(QStringLiteral("main.ini")), "[Web]\n");
+    QVERIFY(dir.mkpath(QStringLiteral(".terrolan-otra")));
+    {
+        TFicheroDescargado medio(dir.filePath(QStringLiteral("spain.int.zlib")));
+        grabar(medio.Temporal(), "a medias");
+        QVERIFY(dir.mkpath(QStringLiteral(".terrolan-vieja/dentro")));
+        grabar(dir.filePath(QStringLiteral(".terrolan-vieja/dentro/x.int.zlib")), "resto");
+        TFicheroDescargado::LimpiarRestos(carpeta.path());
+    }
+    const QStringList quedan = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    QCOMPARE(quedan, (QStringList{QStringLiteral("main.ini"), QStringLiteral("spain.int.zlib")}));
+    QFile f(dir.filePath(QStringLiteral("spain.int.zlib")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("paquete"));
 }
 
 void TestTerrolan::lista()
