@@ -123,6 +123,10 @@ class TstCortes : public QObject {
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::SeparateChannels);
+        // A killed child cannot clear its temporary folders: keep them in ours.
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("TMPDIR"), pf->path());
+        p.setProcessEnvironment(entorno);
         p.start(QCoreApplication::applicationFilePath(),
                 {"--hijo", pf->path(), QString::number(semilla), QString::number(guardados), QString::number(matar)});
         if (!p.waitForStarted())
