@@ -872,27 +872,26 @@ void TTransaction::commit()
     m_done = true;
 }
 
-int ExecSQL(const QString &sql, const QVariantList &binds, const QString &connection)
+QSqlQuery AbrirConsulta(const QString &sql, const QVariantList &binds, const QString &connection, bool soloAvance)
 {
     QSqlQuery q(QSqlDatabase::database(connection, false));
+    q.setForwardOnly(soloAvance);
     if (!q.prepare(sql))
         throw EDatabaseError(sqlError(q));
     for (const QVariant &b : binds)
         q.addBindValue(b);
     if (!q.exec())
         throw EDatabaseError(sqlError(q));
-    return q.numRowsAffected();
+    return q;
+}
+
+int ExecSQL(const QString &sql, const QVariantList &binds, const QString &connection)
+{
+    return AbrirConsulta(sql, binds, connection, false).numRowsAffected();
 }
 
 QVariant SelectValue(const QString &sql, const QVariantList &binds, const QString &connection)
 {
-    QSqlQuery q(QSqlDatabase::database(connection, false));
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw EDatabaseError(sqlError(q));
-    for (const QVariant &b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        throw EDatabaseError(sqlError(q));
+    QSqlQuery q = AbrirConsulta(sql, binds, connection);
     return q.next() ? q.value(0) : QVariant();
 }

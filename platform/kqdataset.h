@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <stdexcept>
 #include <vector>
 #include <memory>
@@ -251,6 +252,9 @@ private:
     bool m_done = false;
 };
 
+// Prepares and runs `sql` with bound values; raises EDatabaseError on failure.
+QSqlQuery AbrirConsulta(const QString &sql, const QVariantList &binds = {},
+                        const QString &connection = QStringLiteral("beta"), bool soloAvance = true);
 // Runs one statement with bound values; raises EDatabaseError on failure.
 int ExecSQL(const QString &sql, const QVariantList &binds = {}, const QString &connection = QStringLiteral("beta"));
 // First column of the first row, or an invalid QVariant.

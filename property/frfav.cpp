@@ -13,6 +13,7 @@
 #include "dmgen.h"
 #include "kqComboBox.h"
 #include "kqCtrlTb.h"
+#include "kqcontroles.h"
 #include "kqdataset.h"
 #include "kqdialogs.h"
 #include "kqedit.h"
@@ -24,27 +25,9 @@
 
 namespace {
 
-template <class T>
-T *Editor(QWidget *padre, const char *nombre)
-{
-    auto *w = new T(padre);
-    w->setObjectName(QLatin1String(nombre));
-    return w;
-}
-
-QLabel *Etiqueta(QWidget *padre, const QString &texto, QWidget *editor = nullptr)
-{
-    auto *l = new QLabel(texto, padre);
-    if (editor) {
-        l->setObjectName(QStringLiteral("lb") + editor->objectName());
-        l->setBuddy(editor);
-    }
-    return l;
-}
-
 QLabel *Titulo(QWidget *padre, const QString &texto)
 {
-    QLabel *l = Etiqueta(padre, texto);
+    QLabel *l = EtiquetaControl(padre, texto);
     QFont f = l->font();
     f.setBold(true);
     f.setUnderline(true);
@@ -54,7 +37,7 @@ QLabel *Titulo(QWidget *padre, const QString &texto)
 
 TkqEditCustom *Interesado(QWidget *padre, const char *nombre, int ancho)
 {
-    auto *e = Editor<TkqEditCustom>(padre, nombre);
+    auto *e = CrearControl<TkqEditCustom>(padre, nombre);
     e->SetOptions(TkqEditOptions(eoAutoMayuscula | eoRecordatorio));
     e->setMaxLength(ancho);
     e->SetColor(QToolTip::palette().color(QPalette::ToolTipBase));
@@ -64,10 +47,10 @@ TkqEditCustom *Interesado(QWidget *padre, const char *nombre, int ancho)
 // "desde" and "hasta" with their spin edits, on one row of `g`.
 void Rango(QGridLayout *g, int fila, QWidget *padre, const QString &texto, TRxSpinEdit *desde, TRxSpinEdit *hasta)
 {
-    g->addWidget(Etiqueta(padre, texto, desde), fila, 0);
-    g->addWidget(Etiqueta(padre, QStringLiteral("desde")), fila, 1);
+    g->addWidget(EtiquetaControl(padre, texto, desde), fila, 0);
+    g->addWidget(EtiquetaControl(padre, QStringLiteral("desde")), fila, 1);
     g->addWidget(desde, fila, 2);
-    g->addWidget(Etiqueta(padre, QStringLiteral("hasta")), fila, 3);
+    g->addWidget(EtiquetaControl(padre, QStringLiteral("hasta")), fila, 3);
     g->addWidget(hasta, fila, 4);
 }
 
@@ -93,17 +76,17 @@ TfrAvisador::TfrAvisador(QWidget *parent)
     lbInfo->setWordWrap(true);
     SetTag(lbInfo, 174);
 
-    COD_PROV = Editor<TRxKqLookupEdit_Provincias>(this, "COD_PROV");
-    COD_POB = Editor<TRxKqLookupEdit_Pueblos>(this, "COD_POB");
+    COD_PROV = CrearControl<TRxKqLookupEdit_Provincias>(this, "COD_PROV");
+    COD_POB = CrearControl<TRxKqLookupEdit_Pueblos>(this, "COD_POB");
     COD_PROV->SetComboEnlace(COD_POB);
-    OP = Editor<TkqComboOPs>(this, "OP");
-    HB_DESDE = Editor<TRxSpinEdit>(this, "HB_DESDE");
-    HB_HASTA = Editor<TRxSpinEdit>(this, "HB_HASTA");
-    TM_DESDE = Editor<TRxSpinEdit>(this, "TM_DESDE");
-    TM_HASTA = Editor<TRxSpinEdit>(this, "TM_HASTA");
-    TIPO = Editor<TkqComboTipos>(this, "TIPO");
-    DESDE = Editor<TRxSpinEdit>(this, "DESDE");
-    HASTA = Editor<TRxSpinEdit>(this, "HASTA");
+    OP = CrearControl<TkqComboOPs>(this, "OP");
+    HB_DESDE = CrearControl<TRxSpinEdit>(this, "HB_DESDE");
+    HB_HASTA = CrearControl<TRxSpinEdit>(this, "HB_HASTA");
+    TM_DESDE = CrearControl<TRxSpinEdit>(this, "TM_DESDE");
+    TM_HASTA = CrearControl<TRxSpinEdit>(this, "TM_HASTA");
+    TIPO = CrearControl<TkqComboTipos>(this, "TIPO");
+    DESDE = CrearControl<TRxSpinEdit>(this, "DESDE");
+    HASTA = CrearControl<TRxSpinEdit>(this, "HASTA");
 
     gbInteresado = new QGroupBox(QStringLiteral("Interesado"), this);
     gbInteresado->setObjectName(QStringLiteral("gbInteresado"));
@@ -111,11 +94,11 @@ TfrAvisador::TfrAvisador(QWidget *parent)
     TEL_MAIL = Interesado(gbInteresado, "TEL_MAIL", 60);
     HORARIO = Interesado(gbInteresado, "HORARIO", 30);
     auto *interesado = new QGridLayout(gbInteresado);
-    interesado->addWidget(Etiqueta(gbInteresado, QStringLiteral("Nombre"), NOMBRE), 0, 0);
+    interesado->addWidget(EtiquetaControl(gbInteresado, QStringLiteral("Nombre"), NOMBRE), 0, 0);
     interesado->addWidget(NOMBRE, 0, 1);
-    interesado->addWidget(Etiqueta(gbInteresado, QStringLiteral("Telefono ó contacto"), TEL_MAIL), 1, 0);
+    interesado->addWidget(EtiquetaControl(gbInteresado, QStringLiteral("Telefono ó contacto"), TEL_MAIL), 1, 0);
     interesado->addWidget(TEL_MAIL, 1, 1);
-    interesado->addWidget(Etiqueta(gbInteresado, QStringLiteral("Horario"), HORARIO), 2, 0);
+    interesado->addWidget(EtiquetaControl(gbInteresado, QStringLiteral("Horario"), HORARIO), 2, 0);
     interesado->addWidget(HORARIO, 2, 1);
 
     btGrabar = new QPushButton(QStringLiteral("Grabar cambios"), this);
@@ -133,17 +116,17 @@ TfrAvisador::TfrAvisador(QWidget *parent)
     connect(TBXButton2, &QPushButton::clicked, this, &TfrAvisador::TBXButton2Click);
 
     auto *g = new QGridLayout;
-    g->addWidget(Etiqueta(this, QStringLiteral("Provincia"), COD_PROV), 0, 0);
+    g->addWidget(EtiquetaControl(this, QStringLiteral("Provincia"), COD_PROV), 0, 0);
     g->addWidget(COD_PROV, 0, 1, 1, 4);
-    g->addWidget(Etiqueta(this, QStringLiteral("Población"), COD_POB), 1, 0);
+    g->addWidget(EtiquetaControl(this, QStringLiteral("Población"), COD_POB), 1, 0);
     g->addWidget(COD_POB, 1, 1, 1, 4);
-    g->addWidget(Etiqueta(this, QStringLiteral("Gestión"), OP), 2, 0);
+    g->addWidget(EtiquetaControl(this, QStringLiteral("Gestión"), OP), 2, 0);
     g->addWidget(OP, 2, 1, 1, 4);
     g->addWidget(Titulo(this, QStringLiteral("Tamaño")), 3, 0, 1, 5);
     Rango(g, 4, this, QStringLiteral("Nº mínimo de habitaciones"), HB_DESDE, HB_HASTA);
     Rango(g, 5, this, QStringLiteral("Tamaño mínimo"), TM_DESDE, TM_HASTA);
     g->addWidget(Titulo(this, QStringLiteral("Precio y tipo")), 6, 0, 1, 5);
-    g->addWidget(Etiqueta(this, QStringLiteral("Tipo de inmueble"), TIPO), 7, 0);
+    g->addWidget(EtiquetaControl(this, QStringLiteral("Tipo de inmueble"), TIPO), 7, 0);
     g->addWidget(TIPO, 7, 1, 1, 4);
     Rango(g, 8, this, QStringLiteral("Precio Maximo"), DESDE, HASTA);
     g->setColumnStretch(2, 1);

@@ -26,6 +26,7 @@
 
 #include "RxKqLookupEdit.h"
 #include "kqComboBox.h"
+#include "kqcontroles.h"
 #include "kqDBGRID.h"
 #include "kqPreCal.h"
 #include "kqdataset.h"
@@ -52,27 +53,9 @@ protected:
     QString TextoPresentacion(double valor) const override { return FormatoNumero(valor, 2) + QStringLiteral(" %"); }
 };
 
-template <class T>
-T *Crear(QWidget *padre, const QString &nombre)
-{
-    auto *w = new T(padre);
-    w->setObjectName(nombre);
-    return w;
-}
-
-QLabel *Etiqueta(QWidget *padre, const QString &texto, QWidget *editor = nullptr)
-{
-    auto *l = new QLabel(texto, padre);
-    if (editor) {
-        l->setObjectName(QStringLiteral("lb") + editor->objectName());
-        l->setBuddy(editor);
-    }
-    return l;
-}
-
 TkqEditCustom *Edit(QWidget *padre, const QString &nombre, int ancho)
 {
-    auto *e = Crear<TkqEditCustom>(padre, nombre);
+    auto *e = CrearControl<TkqEditCustom>(padre, nombre);
     e->SetOptions(TkqEditOptions(eoAutoMayuscula | eoRecordatorio));
     e->setMaxLength(ancho);
     return e;
@@ -80,7 +63,7 @@ TkqEditCustom *Edit(QWidget *padre, const QString &nombre, int ancho)
 
 QPlainTextEdit *Memo(QWidget *padre, const QString &nombre, int alto = 60)
 {
-    auto *m = Crear<QPlainTextEdit>(padre, nombre);
+    auto *m = CrearControl<QPlainTextEdit>(padre, nombre);
     m->setMinimumHeight(alto);
     m->setTabChangesFocus(true);
     return m;
@@ -88,7 +71,7 @@ QPlainTextEdit *Memo(QWidget *padre, const QString &nombre, int alto = 60)
 
 QDateTimeEdit *Fecha(QWidget *padre, const QString &nombre)
 {
-    auto *d = Crear<QDateTimeEdit>(padre, nombre);
+    auto *d = CrearControl<QDateTimeEdit>(padre, nombre);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     d->setCalendarPopup(true);
     // A row without a date shows blank.
@@ -99,7 +82,7 @@ QDateTimeEdit *Fecha(QWidget *padre, const QString &nombre)
 
 QPushButton *Boton(QWidget *padre, const QString &nombre, const QString &texto)
 {
-    auto *b = Crear<QPushButton>(padre, nombre);
+    auto *b = CrearControl<QPushButton>(padre, nombre);
     b->setText(texto);
     // Return in an editor must not press a button.
     b->setAutoDefault(false);
@@ -134,7 +117,7 @@ QGroupBox *GrupoFlags(QWidget *padre, const QString &titulo, const TFlag (&flags
     auto *g = new QGroupBox(titulo, padre);
     auto *l = new QGridLayout(g);
     for (size_t i = 0; i < N; ++i) {
-        auto *c = Crear<QCheckBox>(g, QString::fromLatin1(flags[i].columna));
+        auto *c = CrearControl<QCheckBox>(g, QString::fromLatin1(flags[i].columna));
         c->setText(QString::fromUtf8(flags[i].texto));
         l->addWidget(c, int(i) / columnas, int(i) % columnas);
     }
@@ -175,72 +158,72 @@ TpagGeneral::TpagGeneral(QWidget *parent) : QWidget(parent)
     auto *F_RENUEVA = Fecha(pagina, QStringLiteral("F_RENUEVA"));
     F_RENUEVA->setEnabled(false);
     F_RENUEVA->setDateTime(F_RENUEVA->minimumDateTime());
-    EXPORTADO = Crear<QCheckBox>(pagina, QStringLiteral("EXPORTADO"));
+    EXPORTADO = CrearControl<QCheckBox>(pagina, QStringLiteral("EXPORTADO"));
     EXPORTADO->setText(QStringLiteral("Actualizado (se ha exportado)"));
-    COD_PROV = Crear<TRxKqLookupEdit_Provincias>(pagina, QStringLiteral("COD_PROV"));
-    COD_POB = Crear<TRxKqLookupEdit_Pueblos>(pagina, QStringLiteral("COD_POB"));
+    COD_PROV = CrearControl<TRxKqLookupEdit_Provincias>(pagina, QStringLiteral("COD_PROV"));
+    COD_POB = CrearControl<TRxKqLookupEdit_Pueblos>(pagina, QStringLiteral("COD_POB"));
     COD_PROV->SetComboEnlace(COD_POB);
     DIR = Edit(pagina, QStringLiteral("DIR"), 40);
     C_POSTAL = Edit(pagina, QStringLiteral("C_POSTAL"), 5);
     auto *DESCRIP = Memo(pagina, QStringLiteral("DESCRIP"));
-    TIPO = Crear<TkqComboTipos>(pagina, QStringLiteral("TIPO"));
-    OP = Crear<TkqComboOPs>(pagina, QStringLiteral("OP"));
-    PRECIOVENTA = Crear<TkqPrecioCalc>(pagina, QStringLiteral("PRECIOVENTA"));
-    PRECIOALQUILER = Crear<TkqPrecioCalc>(pagina, QStringLiteral("PRECIOALQUILER"));
-    auto *TBXLink1 = Crear<TkqLinkLabel>(pagina, QStringLiteral("TBXLink1"));
+    TIPO = CrearControl<TkqComboTipos>(pagina, QStringLiteral("TIPO"));
+    OP = CrearControl<TkqComboOPs>(pagina, QStringLiteral("OP"));
+    PRECIOVENTA = CrearControl<TkqPrecioCalc>(pagina, QStringLiteral("PRECIOVENTA"));
+    PRECIOALQUILER = CrearControl<TkqPrecioCalc>(pagina, QStringLiteral("PRECIOALQUILER"));
+    auto *TBXLink1 = CrearControl<TkqLinkLabel>(pagina, QStringLiteral("TBXLink1"));
     TBXLink1->setText(QStringLiteral("Calcular cuota/mes"));
-    SUP = Crear<TRxCalcEdit>(pagina, QStringLiteral("SUP"));
+    SUP = CrearControl<TRxCalcEdit>(pagina, QStringLiteral("SUP"));
     SUP->SetDecimales(2);
-    auto *nban = Crear<TRxCalcEdit>(pagina, QStringLiteral("G_NBAN"));
+    auto *nban = CrearControl<TRxCalcEdit>(pagina, QStringLiteral("G_NBAN"));
     nban->SetDecimales(0);
-    auto *nhab = Crear<TRxCalcEdit>(pagina, QStringLiteral("G_NHAB"));
+    auto *nhab = CrearControl<TRxCalcEdit>(pagina, QStringLiteral("G_NHAB"));
     nhab->SetDecimales(0);
-    auto *planta = Crear<TRxCalcEdit>(pagina, QStringLiteral("P_NPLANTA"));
+    auto *planta = CrearControl<TRxCalcEdit>(pagina, QStringLiteral("P_NPLANTA"));
     planta->SetDecimales(2);
 
     auto *datos = new QGridLayout;
     int f = 0;
-    datos->addWidget(Etiqueta(pagina, QStringLiteral("Fecha alta"), FECHA), f, 0);
+    datos->addWidget(EtiquetaControl(pagina, QStringLiteral("Fecha alta"), FECHA), f, 0);
     datos->addWidget(FECHA, f, 1);
-    datos->addWidget(Etiqueta(pagina, QStringLiteral("Ultima actuall."), F_RENUEVA), f, 2);
+    datos->addWidget(EtiquetaControl(pagina, QStringLiteral("Ultima actuall."), F_RENUEVA), f, 2);
     datos->addWidget(F_RENUEVA, f, 3);
     datos->addWidget(EXPORTADO, f, 4, 1, 2);
     ++f;
-    datos->addWidget(Etiqueta(pagina, QStringLiteral("Provincia"), COD_PROV), f, 0);
+    datos->addWidget(EtiquetaControl(pagina, QStringLiteral("Provincia"), COD_PROV), f, 0);
     datos->addWidget(COD_PROV, f, 1);
-    datos->addWidget(Etiqueta(pagina, QStringLiteral("Poblacion"), COD_POB), f, 2);
+    datos->addWidget(EtiquetaControl(pagina, QStringLiteral("Poblacion"), COD_POB), f, 2);
     datos->addWidget(COD_POB, f, 3, 1, 3);
     ++f;
-    datos->addWidget(Etiqueta(pagina, QStringLiteral("Direccion"), DIR), f, 0);
+    datos->addWidget(EtiquetaControl(pagina, QStringLiteral("Direccion"), DIR), f, 0);
     datos->addWidget(DIR, f, 1, 1, 3);
-    datos->addWidget(Etiqueta(pagina, QStringLiteral("Cód.Postal"), C_POSTAL), f, 4);
+    datos->addWidget(EtiquetaControl(pagina, QStringLiteral("Cód.Postal"), C_POSTAL), f, 4);
     datos->addWidget(C_POSTAL, f, 5);
     ++f;
-    datos->addWidget(Etiqueta(pagina, QStringLiteral("Tipo de inmueble"), TIPO), f, 0);
+    datos->addWidget(EtiquetaControl(pagina, QStringLiteral("Tipo de inmueble"), TIPO), f, 0);
     datos->addWidget(TIPO, f, 1);
-    datos->addWidget(Etiqueta(pagina, QStringLiteral("Regimen"), OP), f, 2);
+    datos->addWidget(EtiquetaControl(pagina, QStringLiteral("Regimen"), OP), f, 2);
     datos->addWidget(OP, f, 3);
     ++f;
-    datos->addWidget(Etiqueta(pagina, QStringLiteral("Precio Venta"), PRECIOVENTA), f, 0);
+    datos->addWidget(EtiquetaControl(pagina, QStringLiteral("Precio Venta"), PRECIOVENTA), f, 0);
     datos->addWidget(PRECIOVENTA, f, 1);
-    datos->addWidget(Etiqueta(pagina, QStringLiteral("Precio Alquiler"), PRECIOALQUILER), f, 2);
+    datos->addWidget(EtiquetaControl(pagina, QStringLiteral("Precio Alquiler"), PRECIOALQUILER), f, 2);
     datos->addWidget(PRECIOALQUILER, f, 3);
     datos->addWidget(TBXLink1, f, 4, 1, 2);
     ++f;
-    datos->addWidget(Etiqueta(pagina, QStringLiteral("Superficie"), SUP), f, 0);
+    datos->addWidget(EtiquetaControl(pagina, QStringLiteral("Superficie"), SUP), f, 0);
     auto *conM2 = new QHBoxLayout;
     conM2->addWidget(SUP);
     conM2->addWidget(new QLabel(QStringLiteral("m2"), pagina));
     datos->addLayout(conM2, f, 1);
-    datos->addWidget(Etiqueta(pagina, QStringLiteral("Habitaciones"), nhab), f, 2);
+    datos->addWidget(EtiquetaControl(pagina, QStringLiteral("Habitaciones"), nhab), f, 2);
     datos->addWidget(nhab, f, 3);
     ++f;
-    datos->addWidget(Etiqueta(pagina, QStringLiteral("Nº Baños"), nban), f, 0);
+    datos->addWidget(EtiquetaControl(pagina, QStringLiteral("Nº Baños"), nban), f, 0);
     datos->addWidget(nban, f, 1);
-    datos->addWidget(Etiqueta(pagina, QStringLiteral("Nº de planta"), planta), f, 2);
+    datos->addWidget(EtiquetaControl(pagina, QStringLiteral("Nº de planta"), planta), f, 2);
     datos->addWidget(planta, f, 3);
     ++f;
-    datos->addWidget(Etiqueta(pagina, QStringLiteral("Observaciones"), DESCRIP), f, 0);
+    datos->addWidget(EtiquetaControl(pagina, QStringLiteral("Observaciones"), DESCRIP), f, 0);
     datos->addWidget(DESCRIP, f, 1, 1, 5);
 
     auto *grupos = new QGridLayout;
@@ -299,16 +282,16 @@ TpagFotos::TpagFotos(QWidget *parent) : QWidget(parent)
     auto *info = new tkqlabelInfo(QStringLiteral("El sistema adaptará automáticamente el tamaño de la foto. Utilice el "
                                                  "botón derecho para ver opciones."),
                                   pagina);
-    fileimg = Crear<QLineEdit>(pagina, QStringLiteral("fileimg"));
+    fileimg = CrearControl<QLineEdit>(pagina, QStringLiteral("fileimg"));
     fileimgBoton = fileimg->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     fileimgBoton->setObjectName(QStringLiteral("fileimgBoton"));
     fileimgBoton->setToolTip(QStringLiteral("Seleccione imagen..."));
-    visorFotos = Crear<TkqVisorImages>(pagina, QStringLiteral("visorFotos"));
+    visorFotos = CrearControl<TkqVisorImages>(pagina, QStringLiteral("visorFotos"));
     visorFotos->setMaxImages(6);
     visorFotos->setMinimumSize(380, 320);
 
     auto *fila = new QHBoxLayout;
-    fila->addWidget(Etiqueta(pagina, QStringLiteral("Añadir foto"), fileimg));
+    fila->addWidget(EtiquetaControl(pagina, QStringLiteral("Añadir foto"), fileimg));
     fila->addWidget(fileimg, 1);
     auto *l = new QVBoxLayout(pagina);
     l->addWidget(info);
@@ -494,17 +477,17 @@ TpagRegistro::TpagRegistro(QWidget *parent) : QWidget(parent)
     for (const TLinea &t : lineas) {
         auto *e = Edit(pagina, QString::fromLatin1(t.columna), t.ancho);
         const int fila = i / 2, col = (i % 2) * 2;
-        g->addWidget(Etiqueta(pagina, QString::fromUtf8(t.texto), e), fila, col);
+        g->addWidget(EtiquetaControl(pagina, QString::fromUtf8(t.texto), e), fila, col);
         g->addWidget(e, fila, col + 1);
         ++i;
     }
     int fila = (i + 1) / 2;
-    auto *vmin = Crear<TkqPrecioCalc>(pagina, QStringLiteral("REG_VAL_MIN"));
-    auto *vmax = Crear<TkqPrecioCalc>(pagina, QStringLiteral("REG_VAL_MAX"));
+    auto *vmin = CrearControl<TkqPrecioCalc>(pagina, QStringLiteral("REG_VAL_MIN"));
+    auto *vmax = CrearControl<TkqPrecioCalc>(pagina, QStringLiteral("REG_VAL_MAX"));
     auto *valores = new QHBoxLayout;
-    valores->addWidget(Etiqueta(pagina, QStringLiteral("Mínimo"), vmin));
+    valores->addWidget(EtiquetaControl(pagina, QStringLiteral("Mínimo"), vmin));
     valores->addWidget(vmin);
-    valores->addWidget(Etiqueta(pagina, QStringLiteral("Maximo"), vmax));
+    valores->addWidget(EtiquetaControl(pagina, QStringLiteral("Maximo"), vmax));
     valores->addWidget(vmax);
     g->addWidget(new QLabel(QStringLiteral("Valor escritura"), pagina), fila, 0);
     g->addLayout(valores, fila, 1, 1, 3);
@@ -517,7 +500,7 @@ TpagRegistro::TpagRegistro(QWidget *parent) : QWidget(parent)
     for (const TLinea &t : memos) {
         auto *m = Memo(pagina, QString::fromLatin1(t.columna), 50);
         const int col = (i % 2) * 2;
-        g->addWidget(Etiqueta(pagina, QString::fromUtf8(t.texto), m), fila + i / 2, col, Qt::AlignTop);
+        g->addWidget(EtiquetaControl(pagina, QString::fromUtf8(t.texto), m), fila + i / 2, col, Qt::AlignTop);
         g->addWidget(m, fila + i / 2, col + 1);
         ++i;
     }
@@ -539,8 +522,8 @@ TpagPrivado::TpagPrivado(QWidget *parent) : QWidget(parent)
     auto *nombre = Edit(pagina, QStringLiteral("CON_NOMBRE"), 80);
     CON_DIR = Edit(pagina, QStringLiteral("CON_DIR"), 80);
     CON_C_POSTAL = Edit(pagina, QStringLiteral("CON_C_POSTAL"), 7);
-    CON_COD_PROV = Crear<TRxKqLookupEdit_Provincias>(pagina, QStringLiteral("CON_COD_PROV"));
-    CON_COD_POB = Crear<TRxKqLookupEdit_Pueblos>(pagina, QStringLiteral("CON_COD_POB"));
+    CON_COD_PROV = CrearControl<TRxKqLookupEdit_Provincias>(pagina, QStringLiteral("CON_COD_PROV"));
+    CON_COD_POB = CrearControl<TRxKqLookupEdit_Pueblos>(pagina, QStringLiteral("CON_COD_POB"));
     CON_COD_PROV->SetComboEnlace(CON_COD_POB);
     auto *tel = Edit(pagina, QStringLiteral("CON_TEL"), 10);
     auto *movil = Edit(pagina, QStringLiteral("CON_TEL_MOVIL"), 10);
@@ -549,50 +532,50 @@ TpagPrivado::TpagPrivado(QWidget *parent) : QWidget(parent)
     auto *TBXButton3 = Boton(pagina, QStringLiteral("TBXButton3"), QStringLiteral("Copiar datos del inmueble"));
 
     auto *g = new QGridLayout;
-    g->addWidget(Etiqueta(pagina, QStringLiteral("Nombre"), nombre), 0, 0);
+    g->addWidget(EtiquetaControl(pagina, QStringLiteral("Nombre"), nombre), 0, 0);
     g->addWidget(nombre, 0, 1, 1, 3);
-    g->addWidget(Etiqueta(pagina, QStringLiteral("Direccion"), CON_DIR), 1, 0);
+    g->addWidget(EtiquetaControl(pagina, QStringLiteral("Direccion"), CON_DIR), 1, 0);
     g->addWidget(CON_DIR, 1, 1, 1, 3);
-    g->addWidget(Etiqueta(pagina, QStringLiteral("Provincia"), CON_COD_PROV), 2, 0);
+    g->addWidget(EtiquetaControl(pagina, QStringLiteral("Provincia"), CON_COD_PROV), 2, 0);
     g->addWidget(CON_COD_PROV, 2, 1);
-    g->addWidget(Etiqueta(pagina, QStringLiteral("Poblacion"), CON_COD_POB), 2, 2);
+    g->addWidget(EtiquetaControl(pagina, QStringLiteral("Poblacion"), CON_COD_POB), 2, 2);
     g->addWidget(CON_COD_POB, 2, 3);
-    g->addWidget(Etiqueta(pagina, QStringLiteral("Cód.Postal"), CON_C_POSTAL), 3, 0);
+    g->addWidget(EtiquetaControl(pagina, QStringLiteral("Cód.Postal"), CON_C_POSTAL), 3, 0);
     g->addWidget(CON_C_POSTAL, 3, 1);
     g->addWidget(TBXButton3, 3, 3);
-    g->addWidget(Etiqueta(pagina, QStringLiteral("Telefono"), tel), 4, 0);
+    g->addWidget(EtiquetaControl(pagina, QStringLiteral("Telefono"), tel), 4, 0);
     g->addWidget(tel, 4, 1);
-    g->addWidget(Etiqueta(pagina, QStringLiteral("Movil"), movil), 4, 2);
+    g->addWidget(EtiquetaControl(pagina, QStringLiteral("Movil"), movil), 4, 2);
     g->addWidget(movil, 4, 3);
-    g->addWidget(Etiqueta(pagina, QStringLiteral("Horario de llamada"), horario), 5, 0);
+    g->addWidget(EtiquetaControl(pagina, QStringLiteral("Horario de llamada"), horario), 5, 0);
     g->addWidget(horario, 5, 1);
-    g->addWidget(Etiqueta(pagina, QStringLiteral("Observaciones"), obs), 6, 0, Qt::AlignTop);
+    g->addWidget(EtiquetaControl(pagina, QStringLiteral("Observaciones"), obs), 6, 0, Qt::AlignTop);
     g->addWidget(obs, 6, 1, 1, 3);
 
     // The fee group; its computations live with the valuation tools.
     auto *honorarios = new QGroupBox(pagina);
     honorarios->setObjectName(QStringLiteral("gbHonorarios"));
-    auto *minimo = CON_PRECIO_MINIMO = Crear<TCurrencyEdit>(honorarios, QStringLiteral("CON_PRECIO_MINIMO"));
-    auto *pct = CON_HONO_PCT = Crear<TPorcentajeEdit>(honorarios, QStringLiteral("CON_HONO_PCT"));
-    auto *fija = CON_HONO_FIJA = Crear<TCurrencyEdit>(honorarios, QStringLiteral("CON_HONO_FIJA"));
-    auto *total = CON_HONO_TOTAL = Crear<TCurrencyEdit>(honorarios, QStringLiteral("CON_HONO_TOTAL"));
+    auto *minimo = CON_PRECIO_MINIMO = CrearControl<TCurrencyEdit>(honorarios, QStringLiteral("CON_PRECIO_MINIMO"));
+    auto *pct = CON_HONO_PCT = CrearControl<TPorcentajeEdit>(honorarios, QStringLiteral("CON_HONO_PCT"));
+    auto *fija = CON_HONO_FIJA = CrearControl<TCurrencyEdit>(honorarios, QStringLiteral("CON_HONO_FIJA"));
+    auto *total = CON_HONO_TOTAL = CrearControl<TCurrencyEdit>(honorarios, QStringLiteral("CON_HONO_TOTAL"));
     total->setEnabled(false);
-    auto *precio = CON_HONO_PRECIO = Crear<TCurrencyEdit>(honorarios, QStringLiteral("CON_HONO_PRECIO"));
+    auto *precio = CON_HONO_PRECIO = CrearControl<TCurrencyEdit>(honorarios, QStringLiteral("CON_HONO_PRECIO"));
     auto *TBXButton4 = Boton(honorarios, QStringLiteral("TBXButton4"), QStringLiteral("Traspasar precio"));
     precio->setEnabled(false);
     auto *h = new QGridLayout(honorarios);
-    h->addWidget(Etiqueta(honorarios, QStringLiteral("Precio Propietario"), minimo), 0, 0);
+    h->addWidget(EtiquetaControl(honorarios, QStringLiteral("Precio Propietario"), minimo), 0, 0);
     h->addWidget(minimo, 1, 0);
     h->addWidget(new QLabel(QStringLiteral("%"), honorarios), 1, 1);
-    h->addWidget(Etiqueta(honorarios, QStringLiteral("Comision"), pct), 0, 2);
+    h->addWidget(EtiquetaControl(honorarios, QStringLiteral("Comision"), pct), 0, 2);
     h->addWidget(pct, 1, 2);
     h->addWidget(new QLabel(QStringLiteral("+"), honorarios), 1, 3);
-    h->addWidget(Etiqueta(honorarios, QStringLiteral("Cantidad Fija"), fija), 0, 4);
+    h->addWidget(EtiquetaControl(honorarios, QStringLiteral("Cantidad Fija"), fija), 0, 4);
     h->addWidget(fija, 1, 4);
     h->addWidget(new QLabel(QStringLiteral("="), honorarios), 1, 5);
-    h->addWidget(Etiqueta(honorarios, QStringLiteral("Honorarios"), total), 0, 6);
+    h->addWidget(EtiquetaControl(honorarios, QStringLiteral("Honorarios"), total), 0, 6);
     h->addWidget(total, 1, 6);
-    h->addWidget(Etiqueta(honorarios, QStringLiteral("Precio final del inmueble"), precio), 0, 7);
+    h->addWidget(EtiquetaControl(honorarios, QStringLiteral("Precio final del inmueble"), precio), 0, 7);
     h->addWidget(TBXButton4, 1, 8);
     h->addWidget(precio, 1, 7);
 
@@ -645,7 +628,7 @@ void TpagPrivado::CopiarDatos(const QString &provincia, const QString &pueblo, c
 TpagEstadisticas::TpagEstadisticas(QWidget *parent) : QWidget(parent)
 {
     auto valor = [this](const char *nombre, const QString &texto) {
-        auto *l = Crear<QLabel>(this, QString::fromLatin1(nombre));
+        auto *l = CrearControl<QLabel>(this, QString::fromLatin1(nombre));
         l->setText(texto);
         QFont f = l->font();
         f.setBold(true);
@@ -653,7 +636,7 @@ TpagEstadisticas::TpagEstadisticas(QWidget *parent) : QWidget(parent)
         return l;
     };
     auto titulo = [this](const char *nombre, const QString &texto) {
-        auto *l = Crear<QLabel>(this, QString::fromLatin1(nombre));
+        auto *l = CrearControl<QLabel>(this, QString::fromLatin1(nombre));
         l->setText(texto);
         return l;
     };
@@ -729,45 +712,45 @@ TpagAnuncio::TpagAnuncio(QWidget *parent) : QWidget(parent)
     auto *cab = Edit(pagina, QStringLiteral("PUB_CAB"), 80);
     auto *cuerpo = PUB_BODY = Memo(pagina, QStringLiteral("PUB_BODY"), 70);
     auto *pie = Edit(pagina, QStringLiteral("PUB_PIE"), 80);
-    auto *maxPal = Crear<TRxSpinEdit>(pagina, QStringLiteral("PUB_MAX_PAL"));
+    auto *maxPal = CrearControl<TRxSpinEdit>(pagina, QStringLiteral("PUB_MAX_PAL"));
     maxPal->setRange(0, 500);
     auto *palabras = lbPalabras = new QLabel(QStringLiteral("0 letras usadas en 0 palabras"), pagina);
     palabras->setObjectName(QStringLiteral("lbPalabras"));
     auto *trCab = Edit(pagina, QStringLiteral("PUB_TR_CAB"), 80);
     auto *trCuerpo = PUB_TR_BODY = Memo(pagina, QStringLiteral("PUB_TR_BODY"), 70);
     auto *TBXButton6 = Boton(pagina, QStringLiteral("TBXButton6"), QStringLiteral("Generar ahora"));
-    cbIdioma = Crear<QComboBox>(pagina, QStringLiteral("cbIdioma"));
+    cbIdioma = CrearControl<QComboBox>(pagina, QStringLiteral("cbIdioma"));
     cbIdioma->addItems({QStringLiteral("Ingles"), QStringLiteral("Frances"), QStringLiteral("Aleman")});
     cbIdioma->setCurrentIndex(0);
     btTRaducir = Boton(pagina, QStringLiteral("btTRaducir"), QStringLiteral("Traducir"));
     auto *trPie = Edit(pagina, QStringLiteral("PUB_TR_PIE"), 80);
 
     auto *opciones = new QVBoxLayout;
-    opciones->addWidget(Etiqueta(pagina, QStringLiteral("Max.Palabras 0=ilimitadas"), maxPal));
+    opciones->addWidget(EtiquetaControl(pagina, QStringLiteral("Max.Palabras 0=ilimitadas"), maxPal));
     opciones->addWidget(maxPal);
     const TFlag flags[] = {{"PUB_INC", "Incluir en publicidad"},
                            {"PUB_IPRECIO", "Mostrar precio"},
                            {"PUB_ISUP", "Mostrar superficie"},
                            {"PUB_IESCAP", "Incluir en escaparate"}};
     for (const TFlag &f : flags) {
-        auto *c = Crear<QCheckBox>(pagina, QString::fromLatin1(f.columna));
+        auto *c = CrearControl<QCheckBox>(pagina, QString::fromLatin1(f.columna));
         c->setText(QString::fromUtf8(f.texto));
         opciones->addWidget(c);
     }
     opciones->addWidget(TBXButton6);
     opciones->addStretch();
     auto *traduccion = new QVBoxLayout;
-    traduccion->addWidget(Etiqueta(pagina, QStringLiteral("Idioma"), cbIdioma));
+    traduccion->addWidget(EtiquetaControl(pagina, QStringLiteral("Idioma"), cbIdioma));
     traduccion->addWidget(cbIdioma);
     traduccion->addWidget(btTRaducir);
     traduccion->addStretch();
 
     auto *g = new QGridLayout;
     g->addWidget(new QLabel(QStringLiteral("Anuncio original"), pagina), 0, 0, 1, 2);
-    g->addWidget(Etiqueta(pagina, QStringLiteral("Cabecera"), cab), 1, 0);
+    g->addWidget(EtiquetaControl(pagina, QStringLiteral("Cabecera"), cab), 1, 0);
     g->addWidget(cab, 1, 1);
     g->addWidget(cuerpo, 2, 0, 1, 2);
-    g->addWidget(Etiqueta(pagina, QStringLiteral("Pie"), pie), 3, 0);
+    g->addWidget(EtiquetaControl(pagina, QStringLiteral("Pie"), pie), 3, 0);
     g->addWidget(pie, 3, 1);
     g->addWidget(palabras, 4, 1, Qt::AlignRight);
     g->addLayout(opciones, 1, 2, 4, 1);
@@ -776,10 +759,10 @@ TpagAnuncio::TpagAnuncio(QWidget *parent) : QWidget(parent)
                                                  "servicio público de traducción web."),
                                   pagina),
                  6, 0, 1, 3);
-    g->addWidget(Etiqueta(pagina, QStringLiteral("Cabecera"), trCab), 7, 0);
+    g->addWidget(EtiquetaControl(pagina, QStringLiteral("Cabecera"), trCab), 7, 0);
     g->addWidget(trCab, 7, 1);
     g->addWidget(trCuerpo, 8, 0, 1, 2);
-    g->addWidget(Etiqueta(pagina, QStringLiteral("Pie"), trPie), 9, 0);
+    g->addWidget(EtiquetaControl(pagina, QStringLiteral("Pie"), trPie), 9, 0);
     g->addWidget(trPie, 9, 1);
     g->addLayout(traduccion, 7, 2, 3, 1);
 

@@ -73,14 +73,8 @@ QString Orden(const QString &campo, TkqModoOrden modo, const QStringList &column
 
 void Consultar(QSqlQueryModel *modelo, const QString &conexion, const QString &sql, const QVariantList &valores)
 {
-    QSqlQuery q(QSqlDatabase::database(conexion, false));
-    if (!q.prepare(sql))
-        throw EDatabaseError(q.lastError().text());
-    for (int i = 0; i < valores.size(); ++i)
-        q.bindValue(i, valores.at(i));
-    if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
-    modelo->setQuery(std::move(q));
+    // The grids scroll both ways.
+    modelo->setQuery(AbrirConsulta(sql, valores, conexion, false));
 }
 
 } // namespace

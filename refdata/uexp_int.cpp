@@ -17,19 +17,6 @@
 
 namespace {
 
-QSqlQuery Consulta(const QString &conexion, const QString &sql, const QVariantList &valores)
-{
-    QSqlQuery q(QSqlDatabase::database(conexion, false));
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw EDatabaseError(q.lastError().text());
-    for (int i = 0; i < valores.size(); ++i)
-        q.bindValue(i, valores.at(i));
-    if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
-    return q;
-}
-
 // `fila` names the row in the message; it is made only for a refusal.
 template <class Fila>
 void Comprobar(QStringView valor, int ancho, const Fila &fila)
@@ -90,7 +77,7 @@ void EscribirTextoPais(const QString &cod, int *provincias, const QString &conex
                        const std::function<void()> &provinciaHecha,
                        const std::function<void(QByteArray)> &salida)
 {
-    QSqlQuery pais = Consulta(conexion, QStringLiteral("select cod, pais from FMPAIS where cod = ?"), {cod});
+    QSqlQuery pais = AbrirConsulta(QStringLiteral("select cod, pais from FMPAIS where cod = ?"), {cod}, conexion);
     if (!pais.next())
         throw EInOutError(QStringLiteral("No existe el país %1").arg(cod));
     const QString codigo = pais.value(0).toString();
@@ -118,10 +105,10 @@ void EscribirTextoPais(const QString &cod, int *provincias, const QString &conex
     };
     linea(TipoPais, codigo, nombre);
 
-    QSqlQuery prov = Consulta(conexion, QStringLiteral("select idProvincia, provincia from provincias "
-                                                       "where pais = ? order by idProvincia"), {codigo});
-    QSqlQuery pueb = Consulta(conexion, QStringLiteral("select RefProvincia, idpueblo, pueblo from pueblos "
-                                                       "where pais = ? order by RefProvincia, idpueblo"), {codigo});
+    QSqlQuery prov = AbrirConsulta(QStringLiteral("select idProvincia, provincia from provincias "
+                                                  "where pais = ? order by idProvincia"), {codigo}, conexion);
+    QSqlQuery pueb = AbrirConsulta(QStringLiteral("select RefProvincia, idpueblo, pueblo from pueblos "
+                                                  "where pais = ? order by RefProvincia, idpueblo"), {codigo}, conexion);
     // Both in key order: each province takes the towns that follow for it,
     // and towns of a province that is not stored are left out.
     bool hayPueblo = pueb.next();
@@ -188,7 +175,7 @@ void GenerarFicheroMaestro(const QString &carpeta, const QString &conexion)
 {
     QList<TPaisCatalogo> paises;
     {
-        QSqlQuery q = Consulta(conexion, QStringLiteral("select cod, pais from FMPAIS order by cod"), {});
+        QSqlQuery q = AbrirConsulta(QStringLiteral("select cod, pais from FMPAIS order by cod"), {}, conexion);
         while (q.next())
             paises.append({q.value(0).toString(), q.value(1).toString(), QString(), 0, QByteArray()});
     }

@@ -27,6 +27,7 @@
 #include "RxKqLookupEdit.h"
 #include "ctllog.h"
 #include "kqCtrlTb.h"
+#include "kqcontroles.h"
 #include "kqcomando.h"
 #include "kqdialogs.h"
 #include "kqedit.h"
@@ -53,14 +54,6 @@ namespace {
 const QString kAgencia = QStringLiteral("Agencia");
 const QString kFormatoFecha = QStringLiteral("dd/MM/yyyy");
 
-template <class T>
-T *Crear(QWidget *padre, const QString &nombre)
-{
-    auto *w = new T(padre);
-    w->setObjectName(nombre);
-    return w;
-}
-
 QLabel *Etiqueta(QWidget *padre, const QString &texto, int tag, QWidget *editor)
 {
     auto *l = new QLabel(texto, padre);
@@ -73,7 +66,7 @@ QLabel *Etiqueta(QWidget *padre, const QString &texto, int tag, QWidget *editor)
 TkqEditCustom *Texto(QWidget *padre, const QString &nombre, TEditoresAgencia &editores,
                      TkqEditOptions opciones = TkqEditOptions(eoAutoMayuscula | eoRecordatorio))
 {
-    auto *e = Crear<TkqEditCustom>(padre, nombre);
+    auto *e = CrearControl<TkqEditCustom>(padre, nombre);
     e->SetOptions(opciones);
     editores.textos << e;
     return e;
@@ -162,14 +155,14 @@ public:
                                            + portal,
                                        this);
         info1->setWordWrap(true);
-        wwwlogin = Crear<TkqwwwLabel>(this, QStringLiteral("wwwlogin"));
+        wwwlogin = CrearControl<TkqwwwLabel>(this, QStringLiteral("wwwlogin"));
         wwwlogin->setText(QStringLiteral("Acceder al panel de control de ") + portal);
         auto *info2 = new tkqlabelInfo(QStringLiteral("Si ya es usuario registrado de ") + portal
                                            + QStringLiteral(" puede obtener los datos personales directamente sin "
                                                             "necesidad de volver a introducirlos en esta sección"),
                                        this);
         info2->setWordWrap(true);
-        TBXButton1 = Crear<QPushButton>(this, QStringLiteral("TBXButton1"));
+        TBXButton1 = CrearControl<QPushButton>(this, QStringLiteral("TBXButton1"));
         TBXButton1->setText(QStringLiteral("Cargar datos de web"));
 
         auto *fila = new QHBoxLayout;
@@ -207,13 +200,13 @@ public:
         linea(QStringLiteral("www"), 218, Texto(this, QStringLiteral("WWW"), editores, eoRecordatorio));
         linea(QStringLiteral("E-Mail"), 217, Texto(this, QStringLiteral("EMAIL"), editores, eoRecordatorio));
         linea(QStringLiteral("TFNO"), 216, Texto(this, QStringLiteral("TFNO"), editores));
-        COD_PROV = Crear<TRxKqLookupEdit_Provincias>(this, QStringLiteral("COD_PROV"));
-        COD_POB = Crear<TRxKqLookupEdit_Pueblos>(this, QStringLiteral("COD_POB"));
+        COD_PROV = CrearControl<TRxKqLookupEdit_Provincias>(this, QStringLiteral("COD_PROV"));
+        COD_POB = CrearControl<TRxKqLookupEdit_Pueblos>(this, QStringLiteral("COD_POB"));
         COD_PROV->SetComboEnlace(COD_POB);
         editores.lugares << COD_PROV << COD_POB;
         linea(QStringLiteral("Provincia"), 16, COD_PROV);
         linea(QStringLiteral("Población"), 17, COD_POB);
-        FECHA = Crear<QDateEdit>(this, QStringLiteral("FECHA"));
+        FECHA = CrearControl<QDateEdit>(this, QStringLiteral("FECHA"));
         FECHA->setDisplayFormat(kFormatoFecha);
         FECHA->setCalendarPopup(true);
         FECHA->setDate(QDate::currentDate());
@@ -221,12 +214,12 @@ public:
         linea(QStringLiteral("Fecha de alta"), 215, FECHA);
         datos->setColumnMinimumWidth(1, 260);
 
-        visorLogo = Crear<TpanelImagen>(this, QStringLiteral("visorLogo"));
+        visorLogo = CrearControl<TpanelImagen>(this, QStringLiteral("visorLogo"));
         visorLogo->setOptions(Tpaneloptions());
         visorLogo->setFixedSize(visorLogo->size());
-        TBXLink1 = Crear<TkqLinkLabel>(this, QStringLiteral("TBXLink1"));
+        TBXLink1 = CrearControl<TkqLinkLabel>(this, QStringLiteral("TBXLink1"));
         TBXLink1->setText(QStringLiteral("Cargar imagen"));
-        TBXLink2 = Crear<TkqLinkLabel>(this, QStringLiteral("TBXLink2"));
+        TBXLink2 = CrearControl<TkqLinkLabel>(this, QStringLiteral("TBXLink2"));
         TBXLink2->setText(QStringLiteral("Borrar imagen"));
         auto *logo = new QVBoxLayout;
         logo->addWidget(visorLogo);
@@ -262,8 +255,8 @@ public:
         linea(QStringLiteral("Direccion"), 18, Texto(this, QStringLiteral("EDIR"), editores));
         linea(QStringLiteral("Cód.Postal"), 19, Texto(this, QStringLiteral("EC_POSTAL"), editores));
         linea(QStringLiteral("DNI/CIF"), 207, Texto(this, QStringLiteral("DNI_CIF"), editores));
-        EPROV = Crear<TRxKqLookupEdit_Provincias>(this, QStringLiteral("EPROV"));
-        EPOB = Crear<TRxKqLookupEdit_Pueblos>(this, QStringLiteral("EPOB"));
+        EPROV = CrearControl<TRxKqLookupEdit_Provincias>(this, QStringLiteral("EPROV"));
+        EPOB = CrearControl<TRxKqLookupEdit_Pueblos>(this, QStringLiteral("EPOB"));
         EPROV->SetComboEnlace(EPOB);
         editores.lugares << EPROV << EPOB;
         linea(QStringLiteral("Provincia"), 16, EPROV);
@@ -276,7 +269,7 @@ public:
                                                            {"FAC_TALON", QStringLiteral("Talón")},
                                                            {"FAC_DOM", QStringLiteral("Domiciliación")}};
         for (const auto &[nombre, texto] : formas) {
-            auto *r = Crear<QRadioButton>(this, QString::fromLatin1(nombre));
+            auto *r = CrearControl<QRadioButton>(this, QString::fromLatin1(nombre));
             r->setText(texto);
             FPagos << r;
             pagos->addWidget(r);
@@ -379,10 +372,10 @@ public:
         TkqEditCustom *login = Texto(this, QStringLiteral("LOGIN"), editores, eoRecordatorio);
         // A plain edit: an edit with history would write the password to
         // comandos.ini whenever it is shown in clear.
-        PWD = Crear<QLineEdit>(this, QStringLiteral("PWD"));
+        PWD = CrearControl<QLineEdit>(this, QStringLiteral("PWD"));
         PWD->setEchoMode(QLineEdit::Password);
         editores.textos << PWD;
-        VerPWD = Crear<QCheckBox>(this, QStringLiteral("VerPWD"));
+        VerPWD = CrearControl<QCheckBox>(this, QStringLiteral("VerPWD"));
         VerPWD->setText(QStringLiteral("Mostrar"));
         connect(VerPWD, &QCheckBox::toggled, PWD, [this](bool ver) {
             PWD->setEchoMode(ver ? QLineEdit::Normal : QLineEdit::Password);
@@ -437,7 +430,7 @@ TfrDatosPropios::TfrDatosPropios(QWidget *parent)
     SetTag(this, 199);
     ControlDatos->setObjectName(QStringLiteral("ControlDatos"));
 
-    TabControl = Crear<QTabWidget>(this, QStringLiteral("TabControl"));
+    TabControl = CrearControl<QTabWidget>(this, QStringLiteral("TabControl"));
     Publicar = new TpagAgenciaPublicar(*FEditores, TabControl);
     General = new TpagAgenciaGeneral(*FEditores, TabControl);
     Facturacion = new TpagAgenciaFacturacion(*FEditores, TabControl);
@@ -452,10 +445,10 @@ TfrDatosPropios::TfrDatosPropios(QWidget *parent)
     TBXLink1 = General->TBXLink1;
     TBXLink2 = General->TBXLink2;
 
-    btGrabar = Crear<QPushButton>(this, QStringLiteral("btGrabar"));
+    btGrabar = CrearControl<QPushButton>(this, QStringLiteral("btGrabar"));
     btGrabar->setText(QStringLiteral("Grabar cambios"));
     SetTag(btGrabar, 2);
-    btCancelar = Crear<QPushButton>(this, QStringLiteral("btCancelar"));
+    btCancelar = CrearControl<QPushButton>(this, QStringLiteral("btCancelar"));
     btCancelar->setText(QStringLiteral("Cancelar cambios"));
     SetTag(btCancelar, 5);
     auto *botones = new QHBoxLayout;
