@@ -4,20 +4,20 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QStyle>
+#include <QTcpSocket>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <limits>
 
 #include "kqdialogs.h"
 #include "kqfichero.h"
 #include "ubarra.h"
+#include "uhttp.h"
 #include "umsg.h"
 #include "upath.h"
 #include "uterrolan.h"
@@ -81,8 +81,7 @@ QString TextoProgreso(const QString &nombre, qint64 posicion, qint64 maximo, qin
 
 TfrDescarga::TfrDescarga(QWidget *parent)
     : Tfrdep_base(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      lbinfo(new QLabel(this)), Image1(new QLabel(this)), box(new QFrame(this)), barra(new QProgressBar(this)),
-      http(new QNetworkAccessManager(this))
+      lbinfo(new QLabel(this)), Image1(new QLabel(this)), box(new QFrame(this)), barra(new QProgressBar(this))
 {
     // Terrolan's windows keep their Spanish texts: no FormCreate, so no
     // language file is loaded.
@@ -110,8 +109,6 @@ TfrDescarga::TfrDescarga(QWidget *parent)
     box->setObjectName(QStringLiteral("box"));
     box->setFrameShape(QFrame::Box);
     box->setGeometry(0, 0, width(), height());
-
-    http->setObjectName(QStringLiteral("http"));
 }
 
 void TfrDescarga::MostrarEstado(const QString &texto)
@@ -156,21 +153,17 @@ bool TfrDescarga::Descargar(const QString &direccion, const QString &local, qint
 bool TfrDescarga::Transferir(const QString &direccion, qint64 maximo, QByteArray *datos, QString *motivo)
 {
     const TPlazosDescarga plazos = PlazosDescarga();
-    QNetworkRequest peticion{QUrl(direccion)};
-    peticion.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/3.0 (compatible; Indy Library)"));
-    peticion.setRawHeader("Accept", "text/html, */*");
-    peticion.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    const QUrl url(direccion);
+    if (url.scheme() != QLatin1String("http") || url.host().isEmpty()) {
+        *motivo = QStringLiteral("la dirección no es de la forma http://servidor/...");
+        return false;
+    }
 
+    // A socket of our own, not a client that hands over the answer only
+    // once its head is whole: the first deadline ends with the first byte.
     QPointer<TfrDescarga> vivo(this);
-    QPointer<QNetworkReply> respuesta = http->get(peticion);
-    // Whatever ends the wait, the answer goes with it.
-    const auto soltar = qScopeGuard([&respuesta] {
-        if (respuesta) {
-            respuesta->abort();
-            respuesta->deleteLater();
-        }
-    });
-
+    QTcpSocket socket;
+    TLectorHttp lector;
     QEventLoop bucle;
     QString corte;
     const auto cortar = [&](const QString &porque) {
@@ -191,37 +184,60 @@ bool TfrDescarga::Transferir(const QString &direccion, qint64 maximo, QByteArray
         cortar(QStringLiteral("la descarga no ha terminado en %1 s").arg(plazos.Total / 1000.0));
     });
     const QString demasiado = QStringLiteral("el fichero ocupa más de %1 MiB").arg(Megas(maximo));
-    QObject::connect(respuesta, &QNetworkReply::metaDataChanged, &bucle, [&] {
-        primero.stop();
-        quieto.start(plazos.SinAvance);
-        const int estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (estado != 200)
-            cortar(QStringLiteral("el servidor responde %1 %2")
-                       .arg(estado)
-                       .arg(respuesta->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
-        const QVariant largo = respuesta->header(QNetworkRequest::ContentLengthHeader);
-        if (largo.isValid() && largo.toLongLong() > maximo)
-            cortar(demasiado);
-        if (vivo)
-            Comienzo(largo.isValid() ? largo.toLongLong() : -1);
+
+    const auto leer = [&] {
+        bool empezado = lector.CabeceraLeida();
+        while (socket.bytesAvailable() > 0 && lector.Estado() != TLectorHttp::Terminado
+               && lector.Estado() != TLectorHttp::Fallido) {
+            const QByteArray trozo = socket.read(64 * 1024);
+            if (trozo.isEmpty())
+                break;
+            primero.stop();
+            quieto.start(plazos.SinAvance);
+            lector.Anadir(trozo);
+            if (!empezado && lector.CabeceraLeida()) {
+                empezado = true;
+                if (lector.Codigo() != 200) {
+                    cortar(QStringLiteral("el servidor responde %1 %2").arg(lector.Codigo()).arg(lector.Razon()).trimmed());
+                    return;
+                }
+                if (lector.Longitud() > maximo) {
+                    cortar(demasiado);
+                    return;
+                }
+                if (vivo)
+                    Comienzo(lector.Longitud());
+            }
+            if (lector.Cuerpo().size() > maximo) {
+                cortar(demasiado);
+                return;
+            }
+        }
+        if (lector.CabeceraLeida() && vivo)
+            Progreso(lector.Cuerpo().size(), lector.Longitud());
+        if (lector.Estado() == TLectorHttp::Terminado || lector.Estado() == TLectorHttp::Fallido)
+            bucle.quit();
+    };
+    QObject::connect(&socket, &QTcpSocket::connected, &bucle, [&] { socket.write(PeticionHttp(url)); });
+    QObject::connect(&socket, &QIODevice::readyRead, &bucle, leer);
+    QObject::connect(&socket, &QAbstractSocket::disconnected, &bucle, [&] {
+        leer();
+        lector.Cerrado();
+        bucle.quit();
     });
-    QObject::connect(respuesta, &QIODevice::readyRead, &bucle, [&] {
-        primero.stop();
-        quieto.start(plazos.SinAvance);
-        // One byte past the cap is enough to know.
-        datos->append(respuesta->read(maximo + 1 - datos->size()));
-        if (datos->size() > maximo)
-            cortar(demasiado);
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &bucle, [&](QAbstractSocket::SocketError error) {
+        // A close by the server is the end of the answer, seen by `disconnected`.
+        if (error != QAbstractSocket::RemoteHostClosedError)
+            cortar(socket.errorString());
     });
-    QObject::connect(respuesta, &QNetworkReply::downloadProgress, this, &TfrDescarga::Progreso);
-    QObject::connect(respuesta, &QNetworkReply::finished, &bucle, &QEventLoop::quit);
     QObject::connect(this, &QObject::destroyed, &bucle, &QEventLoop::quit);
     primero.start(plazos.PrimerByte);
     total.start(plazos.Total);
-    if (!respuesta->isFinished())
-        bucle.exec();
+    socket.connectToHost(url.host(), quint16(url.port(80)));
+    bucle.exec();
+    socket.abort();
 
-    if (!vivo || !respuesta) {
+    if (!vivo) {
         *motivo = QStringLiteral("la ventana de descarga se ha cerrado");
         return false;
     }
@@ -229,20 +245,15 @@ bool TfrDescarga::Transferir(const QString &direccion, qint64 maximo, QByteArray
         *motivo = corte;
         return false;
     }
-    if (respuesta->error() != QNetworkReply::NoError) {
-        *motivo = respuesta->errorString();
+    if (lector.Estado() == TLectorHttp::Fallido) {
+        *motivo = lector.Error();
         return false;
     }
-    const int estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (estado != 200) {
-        *motivo = QStringLiteral("el servidor responde %1").arg(estado);
+    if (lector.Estado() != TLectorHttp::Terminado) {
+        *motivo = QStringLiteral("la descarga no ha terminado");
         return false;
     }
-    datos->append(respuesta->read(maximo + 1 - datos->size()));
-    if (datos->size() > maximo) {
-        *motivo = demasiado;
-        return false;
-    }
+    *datos = lector.Cuerpo();
     return true;
 }
 

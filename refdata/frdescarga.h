@@ -8,7 +8,9 @@
 //   if (descarga.Descargar(direccion, fichero, MaxPaquete)) ...   // `fichero` written whole
 //
 // Descargar waits in a local event loop, so the window repaints meanwhile,
-// under three deadlines (PlazosDescarga) and a size cap. Any status but 200
+// under three deadlines (PlazosDescarga) and a size cap; it speaks HTTP/1.1
+// on its own socket (uhttp), so the first deadline ends with the first byte
+// of the answer. Only http:// addresses are fetched. Any status but 200
 // fails, and so does a redirection. A failed transfer is shown as "Error en
 // la conexion" with the address and the reason, gives false and writes
 // nothing; a file that cannot be written raises EInOutError. A second
@@ -21,11 +23,10 @@
 
 class QFrame;
 class QLabel;
-class QNetworkAccessManager;
 class QProgressBar;
 
 struct TPlazosDescarga {
-    int PrimerByte = 15000;   // ms from the request to the first byte of the answer
+    int PrimerByte = 15000;   // ms from the request (connecting included) to the first byte of the answer
     int SinAvance = 30000;    // ms without a byte once the answer has begun
     int Total = 120000;       // ms for the whole transfer
 };
@@ -62,7 +63,6 @@ public:
     QLabel *Image1;
     QFrame *box;
     QProgressBar *barra;
-    QNetworkAccessManager *http;
 
 private:
     // The body of the answer into `datos`; false and the reason otherwise.

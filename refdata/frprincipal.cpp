@@ -32,6 +32,7 @@
 #include "kqedit.h"
 #include "paiseslog.h"
 #include "rep_reg.h"
+#include "uconexion.h"
 #include "udialog.h"
 #include "udll.h"
 #include "uexp_int.h"
@@ -655,9 +656,7 @@ void TfrPrincipal::BorrarBaseDatosClick()
 std::unique_ptr<TfrPrincipal> ArrancarPaises(const Tdmgeneral &dm, const QStringList &argumentos)
 {
     // Without its tables the window could do nothing but fail at each command.
-    if (dm.FalloConexion()) {
-        ShowMessage(QStringLiteral("No se puede abrir la base de datos:\r%1").arg(dm.UltimoError()));
+    if (!ConexionAbierta(dm))
         return nullptr;
-    }
     return std::make_unique<TfrPrincipal>(argumentos);
 }

@@ -143,7 +143,13 @@ void TForm1::CargarCatalogo()
     {
         TfrDescarga descarga;
         if (const auto catalogo = DescargarPlugin(descarga, FicheroCatalogo, MaxCatalogo))
-            EjecutarComando([&catalogo] { catalogo->Confirmar(); }, lcTerrolan());
+            EjecutarComando(
+                [&catalogo] {
+                    // Any 200 answer is not a catalogue: a page of the server must not replace a good one.
+                    ComprobarCatalogo(catalogo->Temporal(), DireccionDescargas() + FicheroCatalogo);
+                    catalogo->Confirmar();
+                },
+                lcTerrolan());
     }
     // A failed download lists the catalogue an earlier run left, if any.
     const TCatalogo catalogo = LeerCatalogo(QDir(DirectorioPrograma()).filePath(FicheroCatalogo));
@@ -192,8 +198,17 @@ bool TForm1::Importar(const TEntradaCatalogo &entrada)
     if (!paquete)
         return false;
     const TFicheroInt datos = ComprobarPaquete(paquete->Temporal(), entrada);
-    paquete->Confirmar();
     InstalarPaquete(datos, paquete->Destino());
-    ShowMessage(QStringLiteral("La base de datos se instalo correctamente"));
+    // Only now: an install that failed leaves the earlier package in the folder.
+    const QString exito = QStringLiteral("La base de datos se instalo correctamente");
+    try {
+        paquete->Confirmar();
+    } catch (const std::exception &e) {
+        qCWarning(lcTerrolan).noquote() << "package not kept:" << e.what();
+        ShowMessage(exito + QStringLiteral(", pero el paquete descargado no se ha podido guardar:\r")
+                    + QString::fromUtf8(e.what()));
+        return true;
+    }
+    ShowMessage(exito);
     return true;
 }

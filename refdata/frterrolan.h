@@ -2,14 +2,16 @@
 // The wizard of Terrolan, "Asistente para la importación de nuevos paises".
 // Made after the data module has opened the database; its creation
 // downloads the package catalogue "wzpaises.ini" into the program folder
-// and lists the countries it offers:
+// (a download that reads as no catalogue is refused and the earlier file
+// kept) and lists the countries it offers:
 //
 //   TForm1 asistente;
 //   QObject::connect(&asistente, &QDialog::finished, &app, &QCoreApplication::quit);
 //   asistente.show();
 //
 // "Importar" downloads the chosen country's package, checks it against its
-// catalogue entry and puts it in place of every country, province and town,
+// catalogue entry and puts it in place of every country, province and town;
+// only after that commit does the package replace the earlier file. It
 // says so and closes the wizard. Any failure is shown, leaves the tables
 // and the files of the folder as they were, and shows the wizard again.
 // "Cancelar" closes it.

@@ -4,12 +4,13 @@
 #include "frprincipal.h"
 #include "kqdialogs.h"
 #include "kqtraduccion.h"
+#include "uconexion.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     CargarTraduccionesQt();
-    QApplication::setApplicationDisplayName(QStringLiteral("Base de datos de Poblaciones"));
+    TituloAplicacionPaises();
     Tdmgeneral dm;
     int rc = 0;
     try {

@@ -6,6 +6,7 @@
 #include "frterrolan.h"
 #include "kqdialogs.h"
 #include "kqtraduccion.h"
+#include "uconexion.h"
 #include "upath.h"
 #include "uterrolan.h"
 
@@ -14,10 +15,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     CargarTraduccionesQt();
     Tdmgeneral dm;
-    if (dm.FalloConexion()) {
-        ShowMessage(QStringLiteral("No se puede abrir la base de datos:\r%1").arg(dm.UltimoError()));
+    if (!ConexionAbierta(dm))
         return 1;
-    }
     TFicheroDescargado::LimpiarRestos(DirectorioPrograma());
     // The wizard hides while it imports and the progress windows come and
     // go: only the wizard's own end ends the program.

@@ -23,7 +23,7 @@ void Comprobar(QStringView valor, int ancho, const Fila &fila)
 {
     const QString problema = ProblemaCampo(valor, ancho);
     if (!problema.isEmpty())
-        throw EInOutError(QStringLiteral("No se puede exportar %1: \"%2\" %3").arg(fila(), valor.toString(), problema));
+        throw EInOutError(QStringLiteral("No se puede exportar %1: \"%2\" %3").arg(fila(), TextoVisible(valor), problema));
 }
 
 void Grabar(const QString &fichero, const QByteArray &datos)

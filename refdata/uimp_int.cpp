@@ -27,15 +27,18 @@ public:
     {
         FLinea = linea;
         FNumero = numero;
-        if (linea.size() > MaxLineaInt)
-            Fallo(QStringLiteral("tiene más de %1 caracteres").arg(MaxLineaInt));
         const TCampos c = SepararCampos(linea);
         const QStringView tipo = c.Campo(1);
+        // Lines of any other type are skipped unread, whatever they hold.
+        if (tipo != TipoPais && tipo != TipoProvincia && tipo != TipoPueblo)
+            return;
+        if (linea.size() > MaxLineaInt)
+            Fallo(QStringLiteral("tiene más de %1 caracteres").arg(MaxLineaInt));
         if (tipo == TipoPais)
             Pais(c);
         else if (tipo == TipoProvincia)
             Provincia(c);
-        else if (tipo == TipoPueblo)
+        else
             Pueblo(c);
     }
 
@@ -47,8 +50,8 @@ private:
         const QStringView codigo = c.Campo(2);
         if (codigo.isEmpty())
             Fallo(QStringLiteral("falta el código del país"));
-        Ancho(codigo, AnchoCodigoPais, QStringLiteral("el código del país"));
-        Ancho(c.Campo(3), AnchoNombre, QStringLiteral("el nombre del país"));
+        Valor(codigo, AnchoCodigoPais, QStringLiteral("el código del país"));
+        Valor(c.Campo(3), AnchoNombre, QStringLiteral("el nombre del país"));
         FPais = codigo.toString();
         FHayProvincia = false;
         Datos.Registros.append({TRegistroInt::tiPais, FPais, 0, 0, c.Campo(3).toString()});
@@ -60,7 +63,7 @@ private:
             Fallo(QStringLiteral("una provincia sin una línea de país antes"));
         FProvincia = Numero(c.Campo(2), QStringLiteral("provincia"));
         FHayProvincia = true;
-        Ancho(c.Campo(3), AnchoNombre, QStringLiteral("el nombre de la provincia"));
+        Valor(c.Campo(3), AnchoNombre, QStringLiteral("el nombre de la provincia"));
         Datos.Registros.append({TRegistroInt::tiProvincia, FPais, FProvincia, 0, c.Campo(3).toString()});
     }
 
@@ -69,7 +72,7 @@ private:
         if (!FHayProvincia)
             Fallo(QStringLiteral("una población sin una línea de provincia antes"));
         const int numero = Numero(c.Campo(2), QStringLiteral("población"));
-        Ancho(c.Campo(3), AnchoNombre, QStringLiteral("el nombre de la población"));
+        Valor(c.Campo(3), AnchoNombre, QStringLiteral("el nombre de la población"));
         Datos.Registros.append({TRegistroInt::tiPueblo, FPais, FProvincia, numero, c.Campo(3).toString()});
     }
 
@@ -82,10 +85,12 @@ private:
         return n;
     }
 
-    void Ancho(QStringView texto, int ancho, const QString &que)
+    // The export's own rule: what could not be written back is not stored.
+    void Valor(QStringView texto, int ancho, const QString &que)
     {
-        if (texto.size() > ancho)
-            Fallo(QStringLiteral("%1 tiene más de %2 caracteres").arg(que).arg(ancho));
+        const QString problema = ProblemaCampo(texto, ancho);
+        if (!problema.isEmpty())
+            Fallo(que + u' ' + problema);
     }
 
     [[noreturn]] void Fallo(const QString &motivo)
@@ -93,7 +98,7 @@ private:
         throw EInOutError(QStringLiteral("El fichero %1 no es válido: línea %2 (\"%3\"): %4")
                               .arg(FNombre)
                               .arg(FNumero)
-                              .arg(FLinea.left(60).toString(), motivo));
+                              .arg(TextoVisible(FLinea.left(60)), motivo));
     }
 
     const QString FNombre;

@@ -44,10 +44,13 @@ public:
 
 // Parses the text of an interchange file. Each line ends with CR LF (a bare
 // LF is taken too). A province line belongs to the last country line above
-// it, a town line to the last province line. Refused, naming the line: a
+// it, a town line to the last province line; lines of any other type are
+// skipped unread. Refused, naming the line: a country, province or town
 // line over MaxLineaInt characters, a country without code, a number that
 // is not a whole number, a province before any country, a town before any
-// province, a code or name wider than its column.
+// province, a code or name that the export would refuse (ProblemaCampo:
+// wider than its column, a CR, a control character, a byte Windows-1252
+// leaves undefined).
 TFicheroInt LeerTextoInt(const QByteArray &texto, const QString &nombre);
 
 // The text of a file: a package (EsPaquete) inflated in memory under the

@@ -57,6 +57,9 @@ QString ProblemaCampo(QStringView nombre, int ancho)
             return QStringLiteral("contiene \"#\"");
         if (c == u'\r' || c == u'\n')
             return QStringLiteral("contiene un salto de línea");
+        // A NUL or a control code is no letter of a name, and many readers cut the text there.
+        if (c.unicode() < 0x20)
+            return QStringLiteral("contiene el carácter de control U+%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
         if (!EnWindows1252(c))
             return QStringLiteral("contiene el carácter \"%1\" (U+%2), que no existe en Windows-1252")
                 .arg(c.isSurrogate() ? QStringLiteral("?") : QString(c))
@@ -65,6 +68,15 @@ QString ProblemaCampo(QStringView nombre, int ancho)
     if (nombre.size() > ancho)
         return QStringLiteral("tiene más de %1 caracteres").arg(ancho);
     return QString();
+}
+
+QString TextoVisible(QStringView texto)
+{
+    QString r = texto.toString();
+    for (QChar &c : r)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+            c = u'?';
+    return r;
 }
 
 QByteArray CodificarInt(const QString &texto)

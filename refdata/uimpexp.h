@@ -43,9 +43,14 @@ private:
 TCampos SepararCampos(QStringView linea, QChar separador = SeparadorInt);
 
 // Why `nombre` cannot travel in a line ("contiene \"#\"" ...), or an empty
-// text when it can: no "#", no CR or LF, only characters that Windows-1252
-// has, at most `ancho` characters.
+// text when it can: no "#", no CR, LF or other control character, only
+// characters that Windows-1252 has, at most `ancho` characters. The reader
+// applies it too, so what one side refuses the other never takes.
 QString ProblemaCampo(QStringView nombre, int ancho);
+
+// The text for a message: control characters (C0 and C1) become "?", so a
+// CR or a NUL neither breaks nor cuts the message.
+QString TextoVisible(QStringView texto);
 
 // The interchange text's bytes and back. Encoding expects text that
 // ProblemaCampo accepted.

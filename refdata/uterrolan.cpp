@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -48,6 +49,25 @@ TCatalogo LeerCatalogo(const QString &fichero)
         catalogo.Entradas.append(e);
     }
     return catalogo;
+}
+
+void ComprobarCatalogo(const QString &fichero, const QString &direccion)
+{
+    const auto invalido = [&direccion](const QString &motivo) {
+        return EInOutError(QStringLiteral("El catálogo descargado de %1 no es válido: %2.").arg(direccion, motivo));
+    };
+    if (QFileInfo(fichero).size() == 0)
+        throw invalido(QStringLiteral("está vacío"));
+    const KqIniFile ini(fichero);
+    if (!ini.sectionExists(QStringLiteral("main")))
+        throw invalido(QStringLiteral("no tiene la sección [main]"));
+    const TCatalogo catalogo = LeerCatalogo(fichero);
+    if (catalogo.Entradas.isEmpty())
+        throw invalido(QStringLiteral("no ofrece ningún país"));
+    const bool alguno = std::any_of(catalogo.Entradas.cbegin(), catalogo.Entradas.cend(),
+                                    [&ini](const TEntradaCatalogo &e) { return ini.sectionExists(e.Seccion); });
+    if (!alguno)
+        throw invalido(QStringLiteral("ningún país de [main] tiene su sección"));
 }
 
 bool NombrePaqueteValido(const QString &fichero)

@@ -9,8 +9,8 @@
 //   TFicheroDescargado descarga(carpeta + "/" + entrada.Fichero);
 //   ... the download writes descarga.Temporal() ...
 //   const TFicheroInt datos = ComprobarPaquete(descarga.Temporal(), entrada);   // raises when it does not fit
-//   descarga.Confirmar();      // the package takes its place
 //   InstalarPaquete(datos, entrada.Fichero);   // one transaction: the tables hold that country alone
+//   descarga.Confirmar();      // after the commit, the package takes its place
 //
 // Errors raise EInOutError (EDatabaseError for the tables) with a Spanish
 // message; nothing is deleted before the package has been read and checked.
@@ -49,6 +49,11 @@ struct TCatalogo {
 // The base address of the packages, ending in "/": [Web] "Descargas" of
 // main.ini ("http://host[:port]/path/"), else the product's site + "/plugins/".
 QString DireccionDescargas();
+
+// Raises, naming `direccion` and what is wrong, unless the downloaded file
+// `fichero` reads as a catalogue: a [main] section that offers at least one
+// country whose own section is there.
+void ComprobarCatalogo(const QString &fichero, const QString &direccion);
 
 // Every [main] key whose name starts with "pais" (in that case), in file
 // order, gives one entry from the section it names. A missing file gives

@@ -210,6 +210,10 @@ void TestIntercambio::lineas_data()
         << (QByteArray("0000#ES#\r\n0001#1#") + QByteArray(50, 'N') + "\r\n")
         << QStringList{"0 ES 0 0 ", "1 ES 1 0 " + QString(50, u'N')};
     QTest::newRow("Windows-1252: € y Œ") << QByteArray("0000#EU#\x80\x8C\r\n") << QStringList{"0 EU 0 0 €Œ"};
+    // Lines of a type the reader does not take are not read at all.
+    QTest::newRow("otro tipo largo y con caracteres raros")
+        << (QByteArray("0000#ES#E\r\n0003#") + QByteArray(300, 'x') + QByteArray("\r\n0009#a\rb#\0\x81\r\n0001#1#A\r\n", 25))
+        << QStringList{"0 ES 0 0 E", "1 ES 1 0 A"};
 }
 
 void TestIntercambio::lineas()
@@ -236,7 +240,19 @@ void TestIntercambio::lineasRechazadas_data()
     QTest::newRow("país sin código") << QByteArray("0000##Nadie\r\n") << "falta el código";
     QTest::newRow("código de 6") << QByteArray("0000#ESPANA#E\r\n") << "el código del país tiene más de 5";
     QTest::newRow("nombre de 51") << (QByteArray("0000#ES#E\r\n0001#1#") + QByteArray(51, 'N')) << "más de 50";
-    QTest::newRow("línea de 255") << (QByteArray("0003#") + QByteArray(250, 'x')) << "más de 254";
+    QTest::newRow("línea de 255") << (QByteArray("0000#ES#E\r\n0002#1#") + QByteArray(248, 'x'))
+                                  << "línea 2 (\"0002#1#" + QString(53, u'x') + "\"): tiene más de 254 caracteres";
+    QTest::newRow("provincia de 255") << (QByteArray("0000#ES#E\r\n0001#1#A#") + QByteArray(246, 'x'))
+                                      << "línea 2 (\"0001#1#A#xxx";
+    // What the export refuses never gets in.
+    QTest::newRow("CR dentro de un nombre") << QByteArray("0000#ES#E\r\n0001#1#A\r\n0002#3#San\rtander\r\n")
+                                            << "línea 3 (\"0002#3#San?tander\"): el nombre de la población contiene un salto";
+    QTest::newRow("CR en el código del país") << QByteArray("0000#E\rS#E\r\n") << "contiene un salto de línea";
+    QTest::newRow("NUL") << QByteArray("0000#ES#E\r\n0001#1#Ar\0aba\r\n", 26) << "línea 2";
+    QTest::newRow("NUL en el código") << QByteArray("0000#E\0#E\r\n", 11) << "carácter de control";
+    QTest::newRow("byte 0x81") << QByteArray("0000#ES#E\r\n0001#1#A\r\n0002#3#B\x81\r\n")
+                               << "línea 3 (\"0002#3#B?\"): el nombre de la población contiene el carácter";
+    QTest::newRow("byte 0x81 en el país") << QByteArray("0000#ES#\x81\r\n") << "(U+0081), que no existe en Windows-1252";
 }
 
 void TestIntercambio::lineasRechazadas()
@@ -475,6 +491,8 @@ void TestIntercambio::exportacionRechazada_data()
     QTest::newRow("LF en el país") << "update FMPAIS set pais='Espa'||char(10)||'ña'" << "el país ES";
     QTest::newRow("fuera de Windows-1252") << "update pueblos set pueblo='Łódź' where idpueblo=1 and RefProvincia=1"
                                            << "(U+0141), que no existe en Windows-1252";
+    QTest::newRow("NUL en un pueblo") << "update pueblos set pueblo='San'||char(0)||'tander' where idpueblo=54611"
+                                      << "contiene el carácter de control U+0000";
     QTest::newRow("más ancho que la columna") << "update provincias set provincia=printf('%.51c','x') where idProvincia=1"
                                               << "tiene más de 50 caracteres";
 }

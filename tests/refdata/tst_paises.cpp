@@ -20,6 +20,7 @@
 #include "kqDBGRID.h"
 #include "kqedit.h"
 #include "testutil.h"
+#include "uconexion.h"
 #include "uzip.h"
 
 namespace {
@@ -74,7 +75,9 @@ private slots:
     void importacionRechazada();
     void ficheroMaestro();
     void borrarBaseDatosEsUnaTransaccion();
+    void baseDatosQueNoAbre_data();
     void baseDatosQueNoAbre();
+    void titulos();
 
 private:
     std::unique_ptr<TfrPrincipal> abrir(const QStringList &argumentos = {});
@@ -432,17 +435,54 @@ void TestPaises::borrarBaseDatosEsUnaTransaccion()
     QCOMPARE(w->gridProvincias->RecordCount(), 52);
 }
 
-// Without a database the program says why and shows no window.
+void TestPaises::baseDatosQueNoAbre_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("mensaje");    // the one message, how it begins
+    QTest::addColumn<QStringList>("lanzados");
+    QTest::newRow("sin base") << "QSQLITE" << "No se puede abrir la base de datos:\rNo existe la base de datos"
+                              << QStringList();
+    // The data module itself says so and starts the installer.
+    QTest::newRow("sin motor") << "QNINGUNO" << "Es necesario el instalar el motor de bases de datos"
+                               << QStringList{QStringLiteral("vzdownload")};
+}
+
+// Without a database the program says why, once, and shows no window.
 void TestPaises::baseDatosQueNoAbre()
 {
+    QFETCH(QString, driver);
+    QFETCH(QString, mensaje);
+    QFETCH(QStringList, lanzados);
     dm.reset();
     QVERIFY(QFile::remove(carpeta->database()));
+    Tdmgeneral::NombreDriver = driver;
+    const auto restaurar = qScopeGuard([] { Tdmgeneral::NombreDriver = QStringLiteral("QSQLITE"); });
     Tdmgeneral sinBase;
     QVERIFY(sinBase.FalloConexion());
     QVERIFY(!ArrancarPaises(sinBase, {}));
     QCOMPARE(carpeta->dialogs->shown.size(), 1);
-    QVERIFY2(carpeta->dialogs->texts().first().startsWith(QStringLiteral("No se puede abrir la base de datos:\rNo existe la base de datos")),
-             qPrintable(carpeta->dialogs->texts().first()));
+    QVERIFY2(carpeta->dialogs->texts().first().startsWith(mensaje), qPrintable(carpeta->dialogs->texts().first()));
+    QStringList programas;
+    for (const auto &p : carpeta->launcher->started)
+        programas << QFileInfo(p.program).fileName();
+    QCOMPARE(programas, lanzados);
+}
+
+// The program's title goes to its message boxes, never onto the windows'
+// captions (a pinned display name is appended to every caption).
+void TestPaises::titulos()
+{
+    const QString antes = QCoreApplication::applicationName();
+    const auto restaurar = qScopeGuard([&antes] {
+        QCoreApplication::setApplicationName(antes);
+        QGuiApplication::setApplicationDisplayName(QString());
+    });
+    TituloAplicacionPaises();
+    QCOMPARE(QCoreApplication::applicationName(), TituloPaises);
+    QCoreApplication::setApplicationName(QStringLiteral("otro"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("otro"));
+    auto w = abrir();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Base de datos de pueblos"));
 }
 
 QTEST_MAIN(TestPaises)

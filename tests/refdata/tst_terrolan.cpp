@@ -26,6 +26,8 @@
 #include "kqdataset.h"
 #include "testutil.h"
 #include "uexp_int.h"
+#include "uconexion.h"
+#include "uhttp.h"
 #include "uterrolan.h"
 #include "uzip.h"
 
@@ -105,10 +107,14 @@ public:
         Callar,     // not a byte
         Cortar,     // the head and part of the body, then nothing
         Gotear,     // one byte every 50 ms, never the end
+        GotearTodo, // the head too comes a byte every 50 ms
         Anunciar,   // a head announcing 40,000,000 bytes
+        Abierta,    // the package whole with its length, the connection kept open
+        Trozos,     // the package whole in chunks, the connection kept open
     };
 
-    ServidorLento(const QByteArray &catalogo, Modo modo) : FCatalogo(catalogo), FModo(modo)
+    ServidorLento(const QByteArray &catalogo, Modo modo, const QByteArray &paquete = {})
+        : FCatalogo(catalogo), FModo(modo), FPaquete(paquete)
     {
         FServidor.listen(QHostAddress::LocalHost, 0);
         connect(&FServidor, &QTcpServer::newConnection, this, [this] {
@@ -149,14 +155,41 @@ private:
             reloj->start(50);
             break;
         }
+        case GotearTodo: {
+            auto *resto = new QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+            auto *reloj = new QTimer(s);
+            connect(reloj, &QTimer::destroyed, [resto] { delete resto; });
+            connect(reloj, &QTimer::timeout, s, [s, resto] {
+                s->write(resto->isEmpty() ? QByteArray("x") : resto->left(1));
+                if (!resto->isEmpty())
+                    resto->remove(0, 1);
+            });
+            reloj->start(50);
+            break;
+        }
         case Anunciar:
             s->write("HTTP/1.1 200 OK\r\nContent-Length: 40000000\r\n\r\n" + QByteArray(1000, 'x'));
             break;
+        case Abierta:
+            s->write("HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: "
+                     + QByteArray::number(FPaquete.size()) + "\r\n\r\n" + FPaquete);
+            break;
+        case Trozos: {
+            s->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+            // Pieces of odd sizes, with an extension on one size line.
+            for (qsizetype i = 0, n = 1; i < FPaquete.size(); i += n, n = n * 7 % 40000 + 1) {
+                const QByteArray trozo = FPaquete.mid(i, n);
+                s->write(QByteArray::number(trozo.size(), 16) + (n == 7 ? ";x=y" : "") + "\r\n" + trozo + "\r\n");
+            }
+            s->write("0\r\nX-Cola: 1\r\n\r\n");
+            break;
+        }
         }
     }
 
     QByteArray FCatalogo;
     Modo FModo;
+    QByteArray FPaquete;
     QTcpServer FServidor;
     QHash<QTcpSocket *, QByteArray> FPedidos;
 };
@@ -178,9 +211,16 @@ private slots:
     void progreso_data();
     void progreso();
     void restosDeDescarga();
+    void lectorHttp_data();
+    void lectorHttp();
 
+    void sinBaseDeDatos_data();
+    void sinBaseDeDatos();
     void lista();
     void instala();
+    void paqueteNoCabe();
+    void otrosServidores_data();
+    void otrosServidores();
     void fallos_data();
     void fallos();
     void catalogoFalla_data();
@@ -242,6 +282,14 @@ void TestTerrolan::initTestCase()
     grabar(servido(QStringLiteral("x.int.zlib")), FPaquete);
     grabar(servido(QStringLiteral("grande/wzpaises.ini")), QByteArray(MaxCatalogo + 1, 'x'));
     QVERIFY(QDir().mkpath(servido(QStringLiteral("vacio"))));
+    // Catalogues a server may answer with 200 that are none.
+    grabar(servido(QStringLiteral("cat-vacio/wzpaises.ini")), QByteArray(""));
+    grabar(servido(QStringLiteral("cat-html/wzpaises.ini")),
+           "<!DOCTYPE html>\r\n<html><head><title>Mantenimiento</title></head>\r\n"
+           "<body><p>Volvemos enseguida.</p></body></html>\r\n");
+    grabar(servido(QStringLiteral("cat-sinpaises/wzpaises.ini")), "[main]\r\nversion=2006.1.1\r\n");
+    grabar(servido(QStringLiteral("cat-sinseccion/wzpaises.ini")),
+           "[main]\r\nversion=2006.1.1\r\npais0=ES\r\n[FR]\r\nname=Francia\r\n");
 
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty())
@@ -407,6 +455,112 @@ void TestTerrolan::restosDeDescarga()
     QCOMPARE(f.readAll(), QByteArray("paquete"));
 }
 
+void TestTerrolan::lectorHttp_data()
+{
+    QTest::addColumn<QByteArray>("respuesta");
+    QTest::addColumn<bool>("cierra");       // the server closes after the bytes
+    QTest::addColumn<int>("estado");        // TLectorHttp::TEstado at the end
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<QByteArray>("cuerpo"); // or the start of the error
+    const int fin = TLectorHttp::Terminado;
+    const int falla = TLectorHttp::Fallido;
+    QTest::newRow("longitud") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhola!sobra") << false << fin
+                              << 200 << QByteArray("hola!");
+    QTest::newRow("hasta el cierre") << QByteArray("HTTP/1.0 200 OK\r\nServer: x\r\n\r\nhola") << true << fin << 200
+                                     << QByteArray("hola");
+    QTest::newRow("sin cierre aún") << QByteArray("HTTP/1.0 200 OK\r\n\r\nhola") << false << int(TLectorHttp::EnCuerpo)
+                                    << 200 << QByteArray("hola");
+    QTest::newRow("troceada") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n"
+                                            "4;a=b\r\nho#a\r\nA\r\n0123456789\r\n0\r\nCola: x\r\n\r\n")
+                              << false << fin << 200 << QByteArray("ho#a0123456789");
+    QTest::newRow("100 Continue antes") << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n"
+                                                      "Content-Length: 2\r\n\r\nok")
+                                        << false << fin << 200 << QByteArray("ok");
+    QTest::newRow("solo LF") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 2\n\nok") << false << fin << 200
+                             << QByteArray("ok");
+    QTest::newRow("404") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nno!") << false << fin
+                         << 404 << QByteArray("no!");
+    QTest::newRow("longitud vacía") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n") << false << fin
+                                    << 200 << QByteArray("");
+    QTest::newRow("cortada") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nhola") << true << falla << 200
+                             << QByteArray("el servidor ha cerrado la conexión con la descarga a medias (4 de 9");
+    QTest::newRow("trozos cortados") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nho")
+                                     << true << falla << 200 << QByteArray("el servidor ha cerrado la conexión con la descarga a medias");
+    QTest::newRow("trozo mal") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nho")
+                               << false << falla << 200 << QByteArray("la respuesta troceada del servidor no es válida");
+    QTest::newRow("gzip") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n") << false << falla
+                          << 200 << QByteArray("el servidor envía el fichero con una codificación que no se admite");
+    QTest::newRow("dos longitudes") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n")
+                                    << false << falla << 200 << QByteArray("la longitud que anuncia el servidor no es válida");
+    QTest::newRow("longitud negativa") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n") << false << falla
+                                       << 200 << QByteArray("la longitud que anuncia el servidor no es válida");
+    QTest::newRow("no es HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n") << false << falla << 0
+                                << QByteArray("la respuesta del servidor no es HTTP");
+    QTest::newRow("cierra sin nada") << QByteArray() << true << falla << 0
+                                     << QByteArray("el servidor ha cerrado la conexión sin contestar");
+    QTest::newRow("cierra a media cabecera") << QByteArray("HTTP/1.1 200 O") << true << falla << 0
+                                             << QByteArray("el servidor ha cerrado la conexión a mitad de la cabecera");
+    QTest::newRow("cabecera sin fin") << (QByteArray("HTTP/1.1 200 OK\r\nX: ") + QByteArray(70 * 1024, 'x')) << false
+                                      << falla << 0 << QByteArray("la cabecera de la respuesta ocupa más de 64 KiB");
+}
+
+// The same answer read whole and one byte at a time.
+void TestTerrolan::lectorHttp()
+{
+    QFETCH(QByteArray, respuesta);
+    QFETCH(bool, cierra);
+    QFETCH(int, estado);
+    QFETCH(int, codigo);
+    QFETCH(QByteArray, cuerpo);
+    for (const bool deUnoEnUno : {false, true}) {
+        TLectorHttp l;
+        if (deUnoEnUno)
+            for (const char c : respuesta)
+                l.Anadir(QByteArrayView(&c, 1));
+        else
+            l.Anadir(respuesta);
+        if (cierra)
+            l.Cerrado();
+        QCOMPARE(int(l.Estado()), estado);
+        QCOMPARE(l.Codigo(), codigo);
+        if (estado == TLectorHttp::Fallido)
+            QVERIFY2(l.Error().startsWith(QString::fromUtf8(cuerpo)), qPrintable(l.Error()));
+        else
+            QCOMPARE(l.Cuerpo(), cuerpo);
+    }
+}
+
+void TestTerrolan::sinBaseDeDatos_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("mensaje");   // the one message, how it begins
+    QTest::addColumn<QStringList>("lanzados");
+    QTest::newRow("sin base") << "QSQLITE" << "No se puede abrir la base de datos:\rNo existe la carpeta"
+                              << QStringList();
+    // The data module itself says so and starts the installer.
+    QTest::newRow("sin motor") << "QNINGUNO" << "Es necesario el instalar el motor de bases de datos"
+                               << QStringList{QStringLiteral("vzdownload")};
+}
+
+// Terrolan's start without a database: one message, and it ends.
+void TestTerrolan::sinBaseDeDatos()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, mensaje);
+    QFETCH(QStringList, lanzados);
+    testutil::ProgramFolder pf(false);
+    Tdmgeneral::NombreDriver = driver;
+    const auto restaurar = qScopeGuard([] { Tdmgeneral::NombreDriver = QStringLiteral("QSQLITE"); });
+    Tdmgeneral dm;
+    QVERIFY(!ConexionAbierta(dm));
+    QCOMPARE(pf.dialogs->texts().size(), 1);
+    QVERIFY2(pf.dialogs->texts().first().startsWith(mensaje), qPrintable(pf.dialogs->texts().first()));
+    QStringList programas;
+    for (const auto &p : pf.launcher->started)
+        programas << QFileInfo(p.program).fileName();
+    QCOMPARE(programas, lanzados);
+}
+
 void TestTerrolan::lista()
 {
     Puesto p(base(QStringLiteral("ok")));
@@ -453,24 +607,78 @@ void TestTerrolan::instala()
     QVERIFY(p.pf.launcher->started.isEmpty());
 }
 
+// The rows are committed when the package cannot take its place (a folder
+// of its name is there): the install is said, and so is the package.
+void TestTerrolan::paqueteNoCabe()
+{
+    Puesto p(base(QStringLiteral("ok")));
+    QVERIFY(QDir(p.pf.path()).mkpath(QStringLiteral("espa_a.int.zlib/dentro")));
+    TForm1 w;
+    w.show();
+    QSignalSpy fin(&w, &QDialog::finished);
+    w.BitBtn1->click();
+    QCOMPARE(p.pf.dialogs->texts().size(), 1);
+    const QString texto = p.pf.dialogs->texts().first();
+    QVERIFY2(texto.startsWith(Exito + QStringLiteral(", pero el paquete descargado no se ha podido guardar")),
+             qPrintable(texto));
+    QCOMPARE(fin.count(), 1);
+    QCOMPARE(tablas(), tablasEspana());
+    QCOMPARE(entradas(p.pf.path()).keys(), (QStringList{QStringLiteral("Databases"), QStringLiteral("espa_a.int.zlib"),
+                                                        QStringLiteral("main.ini"), QStringLiteral("wzpaises.ini")}));
+    QVERIFY(QFileInfo(p.fichero(QStringLiteral("espa_a.int.zlib/dentro"))).isDir());
+}
+
+void TestTerrolan::otrosServidores_data()
+{
+    QTest::addColumn<int>("modo");
+    QTest::newRow("conexión abierta con Content-Length") << int(ServidorLento::Abierta);
+    QTest::newRow("troceada") << int(ServidorLento::Trozos);
+}
+
+// Servers that keep the connection open: the answer ends with its length
+// or its last chunk, long before any deadline.
+void TestTerrolan::otrosServidores()
+{
+    QFETCH(int, modo);
+    ServidorLento servidor(FCatalogo, ServidorLento::Modo(modo), FPaquete);
+    EstablecerPlazosDescarga({5000, 5000, 20000});
+    const auto restaurar = qScopeGuard([] { EstablecerPlazosDescarga({}); });
+    Puesto p(servidor.base());
+    TForm1 w;
+    w.show();
+    QElapsedTimer reloj;
+    reloj.start();
+    w.BitBtn1->click();
+    QCOMPARE(p.pf.dialogs->texts(), QStringList{Exito});
+    QVERIFY2(reloj.elapsed() < 5000, qPrintable(QString::number(reloj.elapsed())));
+    QCOMPARE(tablas(), tablasEspana());
+    QCOMPARE(testutil::leer(p.fichero(QStringLiteral("espa_a.int.zlib"))), FPaquete);
+}
+
 void TestTerrolan::fallos_data()
 {
     QTest::addColumn<QString>("carpeta");   // of the python server; empty: the stalling server
     QTest::addColumn<int>("modo");
     QTest::addColumn<QString>("mensaje");   // how the message begins
     QTest::addColumn<QString>("motivo");    // and the reason it gives
+    QTest::addColumn<bool>("ocupada");      // another program holds the database's write lock
     const QString conexion = QStringLiteral("Error en la conexion \rhttp://");
-    QTest::newRow("404") << "falta" << 0 << conexion << "404";
-    QTest::newRow("byte cambiado") << "roto" << 0 << "El paquete espa_a.int.zlib está dañado" << "";
-    QTest::newRow("línea mala") << "linea" << 0 << "El fichero espa_a.int.zlib no es válido: línea 2" << "";
+    QTest::newRow("404") << "falta" << 0 << conexion << "404" << false;
+    QTest::newRow("byte cambiado") << "roto" << 0 << "El paquete espa_a.int.zlib está dañado" << "" << false;
+    QTest::newRow("línea mala") << "linea" << 0 << "El fichero espa_a.int.zlib no es válido: línea 2" << "" << false;
     QTest::newRow("ruta") << "ruta" << 0 << "El catálogo no da un nombre de paquete válido para España"
-                          << "../x.int.zlib";
-    QTest::newRow("otro país") << "otro" << 0 << "El paquete espa_a.int.zlib no es el del país FR" << "";
-    QTest::newRow("provincias") << "lineas" << 0 << "El paquete espa_a.int.zlib trae 52 provincias" << "\"51\"";
-    QTest::newRow("servidor callado") << "" << int(ServidorLento::Callar) << conexion << "no ha contestado";
-    QTest::newRow("se para a medias") << "" << int(ServidorLento::Cortar) << conexion << "sin avanzar";
-    QTest::newRow("gota a gota") << "" << int(ServidorLento::Gotear) << conexion << "no ha terminado";
-    QTest::newRow("demasiado grande") << "" << int(ServidorLento::Anunciar) << conexion << "más de 32 MiB";
+                          << "../x.int.zlib" << false;
+    QTest::newRow("otro país") << "otro" << 0 << "El paquete espa_a.int.zlib no es el del país FR" << "" << false;
+    QTest::newRow("provincias") << "lineas" << 0 << "El paquete espa_a.int.zlib trae 52 provincias" << "\"51\"" << false;
+    QTest::newRow("servidor callado") << "" << int(ServidorLento::Callar) << conexion << "no ha contestado" << false;
+    QTest::newRow("se para a medias") << "" << int(ServidorLento::Cortar) << conexion << "sin avanzar" << false;
+    QTest::newRow("gota a gota") << "" << int(ServidorLento::Gotear) << conexion << "no ha terminado" << false;
+    QTest::newRow("demasiado grande") << "" << int(ServidorLento::Anunciar) << conexion << "más de 32 MiB" << false;
+    // Bytes keep coming, the head too: the whole time runs out, not the first answer's.
+    QTest::newRow("cabecera gota a gota") << "" << int(ServidorLento::GotearTodo) << conexion << "no ha terminado en 3 s"
+                                          << false;
+    QTest::newRow("base ocupada") << "ok" << 0 << "No se puede iniciar la transacción" << "ocupada por otro programa"
+                                  << true;
 }
 
 void TestTerrolan::fallos()
@@ -479,6 +687,7 @@ void TestTerrolan::fallos()
     QFETCH(int, modo);
     QFETCH(QString, mensaje);
     QFETCH(QString, motivo);
+    QFETCH(bool, ocupada);
     ServidorLento lento(FCatalogo, ServidorLento::Modo(modo));
     // Short deadlines for the stalling server only; its catalogue comes at once.
     if (carpeta.isEmpty())
@@ -493,7 +702,24 @@ void TestTerrolan::fallos()
     const QStringList antes = tablas();
     const auto ficheros = entradas(p.pf.path());
 
+    const QString otra = QStringLiteral("otro programa");
+    const auto soltar = qScopeGuard([&otra] {
+        if (QSqlDatabase::contains(otra)) {
+            QSqlDatabase::database(otra, false).close();
+            QSqlDatabase::removeDatabase(otra);
+        }
+    });
+    if (ocupada) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otra);
+        db.setDatabaseName(p.pf.database());
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("begin immediate")));
+        // Wait a moment for the lock, not the program's seconds.
+        QVERIFY(QSqlQuery(QSqlDatabase::database(QStringLiteral("beta"))).exec(QStringLiteral("pragma busy_timeout = 200")));
+    }
     w.BitBtn1->click();
+    if (ocupada)
+        QVERIFY(QSqlQuery(QSqlDatabase::database(otra)).exec(QStringLiteral("rollback")));
     QCOMPARE(p.pf.dialogs->shown.size(), 1);
     const QString texto = p.pf.dialogs->shown.first().text;
     QVERIFY2(texto.startsWith(mensaje) && texto.contains(motivo), qPrintable(texto));
@@ -507,20 +733,32 @@ void TestTerrolan::fallos()
 void TestTerrolan::catalogoFalla_data()
 {
     QTest::addColumn<QString>("carpeta");
-    QTest::newRow("404") << "vacio";
-    QTest::newRow("mayor de 1 MiB") << "grande";
+    QTest::addColumn<QString>("mensaje");   // how the one message begins
+    QTest::addColumn<QString>("motivo");    // and the reason it gives
+    const QString conexion = QStringLiteral("Error en la conexion \r");
+    const QString invalido = QStringLiteral("El catálogo descargado de http://");
+    QTest::newRow("404") << "vacio" << conexion << "404";
+    QTest::newRow("mayor de 1 MiB") << "grande" << conexion << "más de 1 MiB";
+    QTest::newRow("200 vacío") << "cat-vacio" << invalido << "está vacío";
+    QTest::newRow("200 HTML") << "cat-html" << invalido << "no tiene la sección [main]";
+    QTest::newRow("sin países") << "cat-sinpaises" << invalido << "no ofrece ningún país";
+    QTest::newRow("país sin sección") << "cat-sinseccion" << invalido << "ningún país de [main] tiene su sección";
 }
 
 void TestTerrolan::catalogoFalla()
 {
     QFETCH(QString, carpeta);
+    QFETCH(QString, mensaje);
+    QFETCH(QString, motivo);
     Puesto p(base(carpeta));
     grabar(p.fichero(QStringLiteral("wzpaises.ini")), FCatalogo);
     const auto ficheros = entradas(p.pf.path());
+    const QStringList antes = tablas();
     TForm1 w;
     QCOMPARE(p.pf.dialogs->texts().size(), 1);
-    QVERIFY2(p.pf.dialogs->texts().first().startsWith(QStringLiteral("Error en la conexion \r")),
-             qPrintable(p.pf.dialogs->texts().first()));
+    const QString texto = p.pf.dialogs->texts().first();
+    QVERIFY2(texto.startsWith(mensaje) && texto.contains(motivo), qPrintable(texto));
+    QCOMPARE(tablas(), antes);
     // The catalogue of an earlier run is listed, and kept as it was.
     QCOMPARE(w.edPaises->count(), 1);
     QCOMPARE(w.edPaises->itemText(0), QStringLiteral("España (52)"));
