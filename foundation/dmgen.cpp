@@ -21,7 +21,8 @@
 Tdmgeneral *dmgeneral = nullptr;
 QString Tdmgeneral::NombreDriver = QStringLiteral("QSQLITE");
 
-Tdmgeneral::Tdmgeneral(QObject *parent) : QObject(parent), tbtest(new TTable(QStringLiteral("FMINM"), this))
+Tdmgeneral::Tdmgeneral(QObject *parent, Recuperacion recuperacion)
+    : QObject(parent), tbtest(new TTable(QStringLiteral("FMINM"), this)), m_recuperacion(recuperacion)
 {
     dmgeneral = this;
     DataModuleCreate();
@@ -105,7 +106,8 @@ void Tdmgeneral::ConectarBD()
         probe.exec(QStringLiteral("pragma foreign_keys=off"));
         m_fallo = false;
         m_error.clear();
-        Recuperar();
+        if (m_recuperacion == Recuperacion::AlConectar)
+            Recuperar();
     } catch (const std::exception &e) {
         m_error = QString::fromStdString(e.what());
         if (m_error.contains(QLatin1String("error $2108")))
@@ -124,8 +126,20 @@ void Tdmgeneral::Recuperar()
         qCWarning(lcFoundation) << "pending files not recovered:" << e.what();
     }
     LimpiarCopiasParciales(PathBackup());
+}
+
+bool Tdmgeneral::FaltaIndiceCartera() const
+{
+    QSqlQuery q(QSqlDatabase::database(GetDatabaseName(), false));
+    q.prepare(QStringLiteral("select 1 from sqlite_master where type = 'index' and name = 'IX_FMINM_LUGAR'"));
+    return q.exec() && !q.next();
+}
+
+void Tdmgeneral::CompletarEstructura()
+{
     // The main window filters and lists places by province and town; without
-    // this index every start reads the whole portfolio several times.
+    // this index every start reads the whole portfolio several times. Only
+    // the main program makes it: the other programs must not write on connecting.
     try {
         ExecSQL(QStringLiteral("create index if not exists IX_FMINM_LUGAR on fminm (COD_PROV, COD_POB)"), {},
                 GetDatabaseName());

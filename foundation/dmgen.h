@@ -8,13 +8,23 @@
 class Tdmgeneral : public QObject {
     Q_OBJECT
 public:
-    explicit Tdmgeneral(QObject *parent = nullptr);   // connects
+    // Connecting also finishes the picture work a killed save left, under a
+    // write lock of its own. The upgrade connects without it: it writes
+    // nothing outside its one transaction, and vz, which it starts, does it.
+    enum class Recuperacion { AlConectar, Ninguna };
+
+    explicit Tdmgeneral(QObject *parent = nullptr, Recuperacion recuperacion = Recuperacion::AlConectar);   // connects
     ~Tdmgeneral() override;
 
     QString GetDatabaseName() const { return QStringLiteral("beta"); }
     bool PathCambiado() const;
     void ConectarBD();
     bool ProbarBD();
+    // The main program's one-time additions to an older database: the
+    // portfolio's place index and the demand columns. Connecting alone
+    // writes nothing of these.
+    bool FaltaIndiceCartera() const;
+    void CompletarEstructura();
     // Asks, then deletes the rows of `tabla` matching `condicion`, whose
     // "?" placeholders take `valores`. Both texts come from the program.
     bool BorrarRegistro(const QString &tabla, const QString &condicion, const QVariantList &valores);
@@ -35,6 +45,7 @@ public:
 private:
     void DataModuleCreate();
     void Recuperar();
+    Recuperacion m_recuperacion;
     QString m_ruta;
     bool m_fallo = false;
     QString m_error;

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QLockFile>
 #include <QMutex>
+#include <QStorageInfo>
 #include <QStringDecoder>
 #include <cerrno>
 #include <functional>
@@ -89,6 +90,28 @@ Identidad identidad(const struct stat &st)
 {
     auto ns = [](const struct timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
     return {st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+// Why the lock file could not be made. Qt says only "unknown" when the
+// lock file was created but its few bytes did not fit on the disk.
+QString MotivoSinBloqueo(const QLockFile &lock, const QString &carpeta, const QString &fichero)
+{
+    const QString escribir = QStringLiteral("No se puede escribir el fichero %1: %2");
+    switch (lock.error()) {
+    case QLockFile::PermissionError: {
+        const QStorageInfo disco(carpeta);
+        return escribir.arg(fichero, qt_error_string(disco.isValid() && disco.isReadOnly() ? EROFS : EACCES));
+    }
+    case QLockFile::UnknownError: {
+        const QStorageInfo disco(carpeta);
+        if (disco.isValid() && disco.bytesAvailable() < 4096)
+            return escribir.arg(fichero, qt_error_string(ENOSPC));
+        break;
+    }
+    default:
+        break;
+    }
+    return QStringLiteral("No se puede bloquear el fichero %1").arg(fichero);
 }
 
 } // namespace
@@ -303,7 +326,7 @@ void KqIniFile::modify(const std::function<bool(QStringList &)> &change)
     QLockFile lock(m_file + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(10000))
-        throw IniError(QStringLiteral("No se puede bloquear el fichero %1").arg(m_file));
+        throw IniError(MotivoSinBloqueo(lock, fi.absolutePath(), m_file));
 
     // A file that exists but cannot be read is never replaced by the one key.
     QString motivo;
@@ -320,8 +343,11 @@ void KqIniFile::modify(const std::function<bool(QStringList &)> &change)
         datos += l.toUtf8();
         datos += eol;
     }
+    // The suite's settings hold the agency's password in clear: whoever
+    // made main.ini, it is left for its owner only. Other files made here
+    // start so, and keep the mode they were given.
     std::optional<QFileDevice::Permissions> permisos;
-    if (!QFileInfo::exists(m_file))
+    if (fi.fileName() == QLatin1String("main.ini") || !QFileInfo::exists(m_file))
         permisos = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QString error;
     if (!GrabarFichero(m_file, datos, &error, permisos))

@@ -30,7 +30,8 @@ public:
     QStringList sections() const;
 
     // Throw IniError when the file cannot be written, or exists but cannot be
-    // read (writing then would lose every other key).
+    // read (writing then would lose every other key). A new file, and
+    // "main.ini" at every write, is left readable by its owner only.
     void writeString(const QString &section, const QString &key, const QString &value);
     void deleteKey(const QString &section, const QString &key);
     void eraseSection(const QString &section);

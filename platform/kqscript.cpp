@@ -1,5 +1,6 @@
 #include "kqscript.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -8,7 +9,8 @@ QStringList DividirScript(const QString &texto)
 {
     QStringList sentencias;
     QString actual;
-    QChar comilla;   // the quote we are inside of, or null
+    QChar comilla;            // the quote we are inside of, or null
+    bool enComentario = false;   // inside /* ... */
     auto cerrar = [&] {
         const QString s = actual.trimmed();
         if (!s.isEmpty())
@@ -18,13 +20,33 @@ QStringList DividirScript(const QString &texto)
     QString t = texto;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     for (const QString &bruta : t.split(u'\n')) {
-        const QString linea = comilla.isNull() ? bruta.trimmed() : bruta;
-        if (comilla.isNull() && linea == QLatin1String("/")) {
+        const bool fuera = comilla.isNull() && !enComentario;
+        const QString linea = fuera ? bruta.trimmed() : bruta;
+        if (fuera && linea == QLatin1String("/")) {
             cerrar();
             continue;
         }
-        for (const QChar c : linea) {
+        for (qsizetype i = 0; i < linea.size(); ++i) {
+            const QChar c = linea.at(i);
+            const QChar siguiente = i + 1 < linea.size() ? linea.at(i + 1) : QChar();
+            if (enComentario) {
+                // A comment is no part of the statement, and a quote or a
+                // ";" written in it opens or ends nothing.
+                if (c == u'*' && siguiente == u'/') {
+                    enComentario = false;
+                    ++i;
+                }
+                continue;
+            }
             if (comilla.isNull()) {
+                if (c == u'-' && siguiente == u'-')
+                    break;
+                if (c == u'/' && siguiente == u'*') {
+                    enComentario = true;
+                    actual += u' ';
+                    ++i;
+                    continue;
+                }
                 if (c == u';') {
                     cerrar();
                     continue;
@@ -40,6 +62,13 @@ QStringList DividirScript(const QString &texto)
     }
     cerrar();
     return sentencias;
+}
+
+bool EsOrdenDeTransaccion(const QString &sentencia)
+{
+    static const QRegularExpression orden(QStringLiteral("^\\s*(begin|commit|end|rollback|savepoint|release)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return orden.match(sentencia).hasMatch();
 }
 
 int EjecutarScript(const QStringList &sentencias, const QString &conexion, QString *error)

@@ -7,7 +7,13 @@
 
 // Statements of a script: a ";" outside quotes ('...', "...") ends one, and
 // so does a line holding only "/"; lines are trimmed, empty statements skipped.
+// Comments ("--" to the end of the line, "/* ... */") are left out.
 QStringList DividirScript(const QString &texto);
+
+// True for a statement that begins, ends or nests a transaction (BEGIN,
+// COMMIT, END, ROLLBACK, SAVEPOINT, RELEASE), which a script run inside a
+// transaction of the program must not hold.
+bool EsOrdenDeTransaccion(const QString &sentencia);
 
 // Runs the statements in order, without a transaction (what ran stays). The
 // index of the statement that failed and why, or -1 when all ran.

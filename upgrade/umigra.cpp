@@ -11,7 +11,9 @@
 #include <QSqlRecord>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
+#include <stdexcept>
 
 #include "dmgen.h"
 #include "kqcomando.h"
@@ -66,12 +68,13 @@ struct TCampoNuevo {
     const char *campo;
     TFieldType tipo;
     int tamano;
+    const char *columna = nullptr;   // its spelling in the 3.1 table, when another
 };
 
-// In the order they are added. The tips' title keeps the spelling of the
-// 3.1 table.
+// In the order they are added. The tips' title is made as a new 3.1 table
+// spells it.
 const TCampoNuevo kCamposNuevos[] = {
-    {"FMTIPS", "title", TFieldType::ftString, 50},
+    {"FMTIPS", "TITLE", TFieldType::ftString, 50, "title"},
     {"FMINM", "PUB_CAB", TFieldType::ftString, 80},
     {"FMINM", "PUB_PIE", TFieldType::ftString, 80},
     {"FMINM", "PUB_BODY", TFieldType::ftMemo, 0},
@@ -123,21 +126,33 @@ QString TextoTipoCampo(TFieldType tipo, int tamano)
     }
 }
 
-void AnadirCampo(const QString &tabla, const QString &campo, TFieldType tipo, int tamano)
+void AnadirCampo(const TCampoNuevo &nuevo)
 {
-    TextoBarra(QStringLiteral("Cambiando tabla %1 campo %2").arg(tabla, campo));
+    const QString tabla = QLatin1String(nuevo.tabla);
+    const QString columna = QLatin1String(nuevo.columna ? nuevo.columna : nuevo.campo);
+    TextoBarra(QStringLiteral("Cambiando tabla %1 campo %2").arg(tabla, QLatin1String(nuevo.campo)));
     if (!TTable::tableExists(Base(), tabla))
         throw EDatabaseError(QStringLiteral("No existe la tabla %1").arg(tabla));
-    if (TieneColumna(tabla, campo))
+    if (TieneColumna(tabla, columna))
         return;
-    EjecutarSQL(QStringLiteral("alter table %1 add \"%2\" %3").arg(tabla, campo, TextoTipoCampo(tipo, tamano)));
+    EjecutarSQL(QStringLiteral("alter table %1 add \"%2\" %3").arg(tabla, columna, TextoTipoCampo(nuevo.tipo, nuevo.tamano)));
 }
 
+bool DeVersion30(const QString &tabla)
+{
+    return !TieneColumna(tabla, QStringLiteral("pais"));
+}
+
+// Spain is stored only where this run makes the table or gives rows its
+// code: data that hold another country alone keep it as their first (vz's
+// country) and only one. Other countries already stored stay as they are.
 void CrearPaises()
 {
-    if (!TTable::tableExists(Base(), QStringLiteral("FMPAIS")))
+    const bool nueva = !TTable::tableExists(Base(), QStringLiteral("FMPAIS"));
+    if (nueva)
         EjecutarSQL(kCrearPaises);
-    // Other countries already stored stay as they are.
+    if (!nueva && !DeVersion30(QStringLiteral("provincias")) && !DeVersion30(QStringLiteral("pueblos")))
+        return;
     if (SelectValue(QStringLiteral("select count(*) from FMPAIS where cod = ?"), {kPais}, kConexion).toInt() == 0)
         EjecutarSQL(QStringLiteral("insert into FMPAIS (cod, pais) values (?, ?)"), {kPais, QStringLiteral("España")});
 }
@@ -237,15 +252,21 @@ void ComprobarCopia(const QString &nueva, qint64 esperadas)
                                  .arg(nueva).arg(copiadas).arg(esperadas));
 }
 
+// A script the upgrade will not run; its message is shown as it is.
+class EScriptRechazado : public std::runtime_error {
+public:
+    explicit EScriptRechazado(const QString &mensaje) : std::runtime_error(mensaje.toStdString()) {}
+};
+
+// The script's statements, read and checked before the upgrade changes
+// anything; none when the file is missing (said when its turn comes).
 // Statements end on a line holding ";": what follows the last such line is
-// never run. A statement that fails is shown and the script goes on.
-void EjecutarScriptMigracion(const QString &fichero)
+// never run. A transaction statement would end the upgrade's own
+// transaction half-way, so such a script is refused whole.
+std::optional<QStringList> LeerScript(const QString &fichero)
 {
-    if (!QFileInfo::exists(fichero)) {
-        ShowMessage(QStringLiteral("El fichero %1 no existe").arg(fichero));
-        return;
-    }
-    TextoBarra(QStringLiteral("cargando script...") + QFileInfo(fichero).fileName());
+    if (!QFileInfo::exists(fichero))
+        return std::nullopt;
     QFile f(fichero);
     if (!f.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("No se puede leer %1: %2").arg(fichero, f.errorString()));
@@ -256,6 +277,23 @@ void EjecutarScriptMigracion(const QString &fichero)
     while (!lineas.isEmpty() && !lineas.constLast().contains(u';'))
         lineas.removeLast();
     const QStringList sentencias = DividirScript(lineas.join(u'\n'));
+    for (const QString &s : sentencias)
+        if (EsOrdenDeTransaccion(s))
+            throw EScriptRechazado(QStringLiteral("El fichero %1 contiene la orden \"%2\", que no se puede ejecutar "
+                                                  "durante la actualización.\rNo se ha cambiado nada.")
+                                       .arg(fichero, s));
+    return sentencias;
+}
+
+// A statement that fails is shown and the script goes on.
+void EjecutarScriptMigracion(const QString &fichero, const std::optional<QStringList> &script)
+{
+    if (!script) {
+        ShowMessage(QStringLiteral("El fichero %1 no existe").arg(fichero));
+        return;
+    }
+    TextoBarra(QStringLiteral("cargando script...") + QFileInfo(fichero).fileName());
+    const QStringList &sentencias = *script;
     for (int desde = 0; desde < sentencias.size();) {
         QString error;
         const int fallo = EjecutarScript(sentencias.mid(desde), kConexion, &error);
@@ -279,7 +317,7 @@ QString FicheroScript()
 qint64 PasarTabla(const QString &tabla, const QString &vieja, const QString &crear, const QString &texto,
                   const std::function<qint64(qint64)> &copiar)
 {
-    const bool deVersion30 = !TieneColumna(tabla, QStringLiteral("pais"));
+    const bool deVersion30 = DeVersion30(tabla);
     if (deVersion30)
         Apartar(tabla, vieja, crear);
     const qint64 filas = Contar(deVersion30 ? vieja : tabla);
@@ -323,16 +361,16 @@ void QuitarTablasViejas(qint64 provincias, qint64 pueblos)
 void AnadirCampos()
 {
     TextoBarra(QStringLiteral("Insertando nuevos campos"));
-    const TCampoNuevo &titulo = kCamposNuevos[0];
-    AnadirCampo(QLatin1String(titulo.tabla), QLatin1String(titulo.campo), titulo.tipo, titulo.tamano);
+    AnadirCampo(kCamposNuevos[0]);
     EjecutarSQL(QStringLiteral("update FMTIPS set title = ? where title = ? or title is null"),
                 {QStringLiteral("#1"), QStringLiteral("")});
     for (const TCampoNuevo &c : std::span(kCamposNuevos).subspan(1))
-        AnadirCampo(QLatin1String(c.tabla), QLatin1String(c.campo), c.tipo, c.tamano);
+        AnadirCampo(c);
 }
 
 void ActualizarDatos(bool conScript)
 {
+    const std::optional<QStringList> script = conScript ? LeerScript(FicheroScript()) : std::nullopt;
     TTransaction transaccion(kConexion);
     CrearPaises();
     const qint64 provincias = PasarProvincias();
@@ -340,7 +378,7 @@ void ActualizarDatos(bool conScript)
     QuitarTablasViejas(provincias, pueblos);
     AnadirCampos();
     if (conScript)
-        EjecutarScriptMigracion(FicheroScript());
+        EjecutarScriptMigracion(FicheroScript(), script);
     transaccion.commit();
 }
 
@@ -349,11 +387,11 @@ void ActualizarDatos(bool conScript)
 ResultadoMigracion EjecutarMigracion(bool conScript)
 {
     std::unique_ptr<Tdmgeneral> datos;
-    QString fallo;
+    QString fallo;   // the message of a failed run
     {
         IniciarBarra(QStringLiteral("Aplicando cambios para (ver. 30.35)"), QStringLiteral("modifcando..."), 100);
         const auto cierre = qScopeGuard([] { CerrarBarra(); });
-        datos = std::make_unique<Tdmgeneral>();
+        datos = std::make_unique<Tdmgeneral>(nullptr, Tdmgeneral::Recuperacion::Ninguna);
         if (datos->FalloConexion()) {
             CerrarBarra();
             // A missing engine has been reported already.
@@ -365,14 +403,16 @@ ResultadoMigracion EjecutarMigracion(bool conScript)
         TextoBarra(QStringLiteral("Abierta Base de datos."));
         try {
             ActualizarDatos(conScript);
+        } catch (const EScriptRechazado &e) {
+            fallo = QString::fromStdString(e.what());
         } catch (...) {
-            fallo = TextoExcepcion(std::current_exception());
+            fallo = kEnUso + TextoExcepcion(std::current_exception());
         }
     }
     datos.reset();
     if (!fallo.isEmpty()) {
-        qCWarning(lcUpgrade).noquote() << "upgrade rolled back:" << fallo;
-        ShowMessage(kEnUso + fallo);
+        qCWarning(lcUpgrade).noquote() << "upgrade not done:" << fallo;
+        ShowMessage(fallo);
         return ResultadoMigracion::Fallida;
     }
 

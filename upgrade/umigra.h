@@ -8,7 +8,8 @@
 //
 // All of it is one write transaction: what is already in 3.1 form is left
 // alone (a second run changes nothing), and any step that fails leaves the
-// database as it was, "Update" unwritten and vz not started.
+// database as it was, "Update" unwritten and vz not started. A script that
+// holds a transaction statement is refused before anything is changed.
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcUpgrade)

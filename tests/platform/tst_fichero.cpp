@@ -11,6 +11,8 @@
 #include "kqfichero.h"
 #include "kqini.h"
 
+#include <cerrno>
+
 namespace {
 
 QByteArray Leer(const QString &fichero)
@@ -120,17 +122,21 @@ private Q_SLOTS:
 void TstFichero::discoLlenoReal_data()
 {
     QTest::addColumn<QString>("escritor");
-    QTest::newRow("GrabarFichero") << "GrabarFichero";
-    QTest::newRow("CopiarFichero") << "CopiarFichero";
-    QTest::newRow("KqIniFile") << "KqIniFile";
+    QTest::addColumn<qint64>("libres");
+    for (const char *escritor : {"GrabarFichero", "CopiarFichero", "KqIniFile"}) {
+        QTest::addRow("%s", escritor) << escritor << qint64(8 * 1024);
+        QTest::addRow("%s, nada libre", escritor) << escritor << qint64(0);
+    }
 }
 
 // 8 KB left: the lock file of the settings takes a page, and none of the
 // writers' 10-12 KB fit in what remains. Before the checks existed the
-// settings were reported written and main.ini was left cut short.
+// settings were reported written and main.ini was left cut short. With
+// nothing left not even the lock file fits: the reason is still the disk.
 void TstFichero::discoLlenoReal()
 {
     QFETCH(QString, escritor);
+    QFETCH(qint64, libres);
     DiscoPequeno disco;
     if (!disco.montado)
         QSKIP(qPrintable(QStringLiteral("No se puede montar un tmpfs: %1").arg(disco.motivo)));
@@ -140,14 +146,14 @@ void TstFichero::discoLlenoReal()
     const QString carpeta = disco.carpeta.path();
     const QByteArray viejo = Ini(10 * 1024);
     QVERIFY(Escribir(QDir(carpeta).filePath(QStringLiteral("main.ini")), viejo));
-    QVERIFY(disco.Llenar(8 * 1024));
+    QVERIFY(disco.Llenar(libres));
     const QStringList antes = Entradas(carpeta);
 
     QString motivo;
     QVERIFY(!Ejecutar(escritor, carpeta, origen, Ini(12 * 1024, "otro valor"), &motivo));
     QVERIFY2(motivo.startsWith(QStringLiteral("No se puede escribir el fichero %1: ").arg(Destino(escritor, carpeta))),
              qPrintable(motivo));
-    QVERIFY(motivo.size() > motivo.indexOf(QLatin1String(": ")) + 2);
+    QVERIFY2(motivo.endsWith(qt_error_string(ENOSPC)), qPrintable(motivo));
     QCOMPARE(Leer(QDir(carpeta).filePath(QStringLiteral("main.ini"))), viejo);
     QCOMPARE(Entradas(carpeta), antes);
 }

@@ -82,6 +82,9 @@ private Q_SLOTS:
     void unreadableFileIsNotReplaced();
     void changesSeenByNextRead_data();
     void changesSeenByNextRead();
+    void modeAfterWrite_data();
+    void modeAfterWrite();
+    void lockRefusedSaysWhy();
 };
 
 void TstIni::read_data()
@@ -270,6 +273,70 @@ void TstIni::changesSeenByNextRead()
     QCOMPARE(readAll(f), nuevo);
     QCOMPARE(ini.readString("S", "a0"), QString("0"));
     QCOMPARE(ini.readString("S", "b"), QString("1"));
+}
+
+void TstIni::modeAfterWrite_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("before");   // -1: no file yet
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("after");
+    QTest::newRow("main.ini 0644, write") << "main.ini" << 0644 << "write" << 0600;
+    QTest::newRow("main.ini 0664, delete key") << "main.ini" << 0664 << "delete" << 0600;
+    QTest::newRow("main.ini 0640, erase section") << "main.ini" << 0640 << "erase" << 0600;
+    QTest::newRow("main.ini new") << "main.ini" << -1 << "write" << 0600;
+    QTest::newRow("other ini 0644 keeps it") << "comandos.ini" << 0644 << "write" << 0644;
+    QTest::newRow("other ini 0664 keeps it") << "comandos.ini" << 0664 << "delete" << 0664;
+}
+
+// main.ini holds the portal's password in clear: whoever made it, a write
+// leaves it readable by its owner only. Other files keep their modes.
+void TstIni::modeAfterWrite()
+{
+    QFETCH(QString, name);
+    QFETCH(int, before);
+    QFETCH(QString, change);
+    QFETCH(int, after);
+    QTemporaryDir dir;
+    const QString f = dir.filePath(name);
+    if (before >= 0) {
+        writeAll(f, "[Agencia]\r\nPWD=secreto\r\n[Otra]\r\nk=v\r\n");
+        QCOMPARE(::chmod(QFile::encodeName(f).constData(), mode_t(before)), 0);
+    }
+    KqIniFile ini(f);
+    if (change == "write")
+        ini.writeString("Agencia", "USR", "ana");
+    else if (change == "delete")
+        ini.deleteKey("Otra", "k");
+    else
+        ini.eraseSection("Otra");
+    QCOMPARE(int(identidad(f).st_mode & 07777), after);
+    QCOMPARE(ini.readString("Agencia", "PWD"), before >= 0 ? QString("secreto") : QString());
+}
+
+// A folder the user may not write in: the reason is the permission, not a
+// lock held by another program.
+void TstIni::lockRefusedSaysWhy()
+{
+    QTemporaryDir dir;
+    const QString f = dir.filePath("main.ini");
+    const QByteArray antes("[Preferencias]\r\nUpdate=30.35\r\n");
+    writeAll(f, antes);
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0555) == 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ::setfsuid(65534);
+    QString motivo;
+    try {
+        KqIniFile(f).writeString("Preferencias", "AskOut", "S");
+    } catch (const IniError &e) {
+        motivo = QString::fromUtf8(e.what());
+    }
+    if (root)
+        ::setfsuid(0);
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    QCOMPARE(motivo, QStringLiteral("No se puede escribir el fichero %1: %2").arg(f, qt_error_string(EACCES)));
+    QCOMPARE(readAll(f), antes);
 }
 
 int main(int argc, char **argv)

@@ -27,6 +27,16 @@ private Q_SLOTS:
         QTest::newRow("blank lines and CRLF") << "\r\n  \r\nselect 1;\r\n\r\n;;\r\n" << QStringList{"select 1"};
         QTest::newRow("literal over two lines") << "insert into t values ('a;\n b');"
                                                 << QStringList{"insert into t values ('a;\n b')"};
+        QTest::newRow("apostrophe in a line comment")
+            << "-- Don't run twice\ninsert into t values (1);\ninsert into t values (2);"
+            << QStringList{"insert into t values (1)", "insert into t values (2)"};
+        QTest::newRow("comment after a statement") << "insert into t values (1); -- it's the first; really\nselect 2"
+                                                   << QStringList{"insert into t values (1)", "select 2"};
+        QTest::newRow("block comment") << "/* won't;\n  \"run\" */ insert into t values (1);select/*'*/2"
+                                       << QStringList{"insert into t values (1)", "select 2"};
+        QTest::newRow("comment marks in literals") << "insert into t values ('--', '/*', \"a--b\");"
+                                                   << QStringList{"insert into t values ('--', '/*', \"a--b\")"};
+        QTest::newRow("only comments") << "-- nada\n/* tampoco */\n" << QStringList{};
     }
     void dividir()
     {

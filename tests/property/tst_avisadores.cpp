@@ -132,6 +132,7 @@ void TestAvisadores::conectar()
 {
     dm = std::make_unique<Tdmgeneral>();
     QVERIFY2(!dm->FalloConexion(), qPrintable(dm->UltimoError()));
+    dm->CompletarEstructura();   // as vz does at start-up
 }
 
 void TestAvisadores::exec(const QString &sql)
@@ -399,7 +400,7 @@ void TestAvisadores::columnasEnBaseAntigua_data()
     QTest::newRow("sin la tabla") << QString() << QStringList();
 }
 
-// An older database gets the columns at connection and keeps every row and
+// An older database gets the columns when vz starts and keeps every row and
 // column as it was; nothing there stops the program from starting.
 void TestAvisadores::columnasEnBaseAntigua()
 {
@@ -482,7 +483,8 @@ void TestAvisadores::nombresEnLaLista()
     QCOMPARE((QStringList{celda(g, 0, "COD_PROV"), celda(g, 0, "COD_POB"), celda(g, 0, "OP"), celda(g, 0, "TIPO"),
                           celda(g, 0, "DESDE")}),
              textos);
-    QCOMPARE(celda(g, 0, "FECHA"), QStringLiteral("01/02/2023 09:30:00"));
+    // FECHA is a date: the time a save stored with it is not shown.
+    QCOMPARE(celda(g, 0, "FECHA"), QStringLiteral("01/02/2023"));
     for (const char *oculta : {"ID", "COD", "DIVISA"})
         QVERIFY2(g->ColumnaDeCampo(QLatin1String(oculta)) >= 0 && g->isColumnHidden(g->ColumnaDeCampo(QLatin1String(oculta))),
                  oculta);

@@ -256,7 +256,7 @@ void TstDatosPropios::noRegistrado_data()
     QTest::newRow("nobody listening") << "cerrado" << int(mbNo);
 }
 
-// Writes nothing, asks the Part's question, and opens the sign-up page only on Yes.
+// Writes nothing, asks whether to sign up, and opens the sign-up page only on Yes.
 void TstDatosPropios::noRegistrado()
 {
     QFETCH(QString, servidor);

@@ -2,7 +2,8 @@
 // Databases of data version 3.0 for the upgrade's tests and benchmark: the
 // 3.1 tables of data/schema.sql less what 3.0 lacked (no FMPAIS, provinces
 // and towns keyed without a country, FMTIPS without its title, fminm
-// without the eleven PUB_* columns), filled through a connection of its own.
+// without the eleven PUB_* columns, FMAVS without the columns of who asked),
+// filled through a connection of its own.
 //
 //   base30::Base b(fichero);
 //   b.crear() && b.cargarEspana() && b.anadirInmuebles(300) && b.anadirConsejos();
@@ -56,12 +57,14 @@ inline QStringList esquema30()
         const QString tabla = tablaDe(s).toLower();
         if (tabla == QLatin1String("fmpais") || tabla == QLatin1String("provincias") || tabla == QLatin1String("pueblos"))
             continue;
-        if (tabla == QLatin1String("fminm") || tabla == QLatin1String("fmtips")) {
+        if (tabla == QLatin1String("fminm") || tabla == QLatin1String("fmtips") || tabla == QLatin1String("fmavs")) {
+            static const QStringList interesado{"\"NOMBRE\"", "\"TEL_MAIL\"", "\"HORARIO\""};
             QStringList lineas = s.split(u'\n');
             lineas.removeIf([&](const QString &l) {
                 const QString t = l.trimmed();
                 return (tabla == QLatin1String("fminm") && t.startsWith(QLatin1String("\"PUB_")))
-                       || (tabla == QLatin1String("fmtips") && t.startsWith(QLatin1String("\"title\"")));
+                       || (tabla == QLatin1String("fmtips") && t.startsWith(QLatin1String("\"title\"")))
+                       || (tabla == QLatin1String("fmavs") && interesado.contains(t.section(u' ', 0, 0)));
             });
             s = lineas.join(u'\n');
             static const QRegularExpression comaFinal(QStringLiteral(",\\s*\\)$"));

@@ -1,20 +1,27 @@
 // Migrasta on real SQLite files: a 3.0 database of Spain's places becomes a
 // 3.1 database like a new one, keeping every row; a second run changes
 // nothing; any failure leaves the file as it was and vz unstarted.
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTest>
 
 #include "base30.h"
 #include "dmgen.h"
+#include "kqsqlite.h"
 #include "testutil.h"
 #include "ubarra.h"
 #include "umigra.h"
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -157,21 +164,49 @@ public:
 
 const QString kEnUso = QStringLiteral("Seguramente el programa esta en uso. ");
 
+// The child of a kill test: runs the upgrade of the program folder argv[2]
+// and is killed as soon as the progress window shows the text argv[3].
+int hijo(char **argv)
+{
+    const QString texto = QString::fromUtf8(argv[3]);
+    EstablecerDirectorioPrograma(QString::fromLocal8Bit(argv[2]));
+    DialogService::setInstance(std::make_shared<ScriptedDialogs>());
+    Launcher::setInstance(std::make_shared<RecordedLauncher>());
+    EstablecerRelojBarra([texto] {
+        if (frBarra && frBarra->lbTexto->text() == texto)
+            ::kill(::getpid(), SIGKILL);
+        return QDateTime::currentDateTime();
+    });
+    EjecutarMigracion(false);
+    return 3;   // never killed
+}
+
 } // namespace
 
 class TestMigrasta : public QObject {
     Q_OBJECT
     QTemporaryDir referencia;
-    // Table name -> structure of a new 3.1 database after its first connection.
+    // Table name -> structure of a new 3.1 database as vz leaves it.
     QMap<QString, QStringList> esquema31;
 
+    // The bookkeeping of picture files is made by the first program that
+    // recovers them (vz), not by the upgrade: it is left out.
     static QMap<QString, QStringList> esquema(const QString &fichero)
     {
         Lector l(fichero);
         QMap<QString, QStringList> e;
         for (const QString &t : l.tablas())
-            e.insert(t, l.estructura(t));
+            if (t != QLatin1String("kqpendientes"))
+                e.insert(t, l.estructura(t));
         return e;
+    }
+
+    // What vz does to the data at its start, after the upgrade started it.
+    static void arrancarVz()
+    {
+        Tdmgeneral dm;
+        QVERIFY2(!dm.FalloConexion(), qPrintable(dm.UltimoError()));
+        dm.CompletarEstructura();
     }
 
     void compararConEsquema31(const QString &fichero)
@@ -188,21 +223,20 @@ class TestMigrasta : public QObject {
 private slots:
     void initTestCase()
     {
-        // A new 3.1 database goes through the connection Migrasta makes too
-        // (its own small tables, index and columns).
+        // A new 3.1 database with what vz adds at its start (the portfolio's
+        // index, the demand columns): an upgraded one gets them there too.
         QVERIFY(referencia.isValid());
         EstablecerDirectorioPrograma(referencia.path());
         QVERIFY(QDir(referencia.path()).mkpath(QStringLiteral("Databases")));
         const QString fichero = Tdmgeneral::FicheroBaseDatos(QDir(referencia.path()).filePath(QStringLiteral("Databases")));
         QVERIFY(testutil::crearBaseDatos(fichero));
-        {
-            Tdmgeneral dm;
-            QVERIFY2(!dm.FalloConexion(), qPrintable(dm.UltimoError()));
-        }
+        arrancarVz();
         EstablecerDirectorioPrograma(QString());
         esquema31 = esquema(fichero);
         QVERIFY(esquema31.contains(QStringLiteral("fmpais")));
         QVERIFY(esquema31.contains(QStringLiteral("fminm")));
+        QVERIFY(esquema31.value(QStringLiteral("fminm")).join(u' ').contains(QStringLiteral("IX_FMINM_LUGAR")));
+        QVERIFY(esquema31.value(QStringLiteral("fmavs")).join(u' ').contains(QStringLiteral("tel_mail")));
     }
 
     void actualizaEspana()
@@ -238,7 +272,7 @@ private slots:
             QCOMPARE(testigo.textos(),
                      QStringList({"modifcando...", "Abierta Base de datos.", "ejecutando consulta...", "Tabla provincias",
                                   "ejecutando consulta...", "Tabla pueblos/municipios", "Ejecutando temporales", "Eliminando temporales", "ejecutando consulta...",
-                                  "Insertando nuevos campos", "Cambiando tabla FMTIPS campo title",
+                                  "Insertando nuevos campos", "Cambiando tabla FMTIPS campo TITLE",
                                   "ejecutando consulta...", "Cambiando tabla FMINM campo PUB_CAB",
                                   "ejecutando consulta...", "Cambiando tabla FMINM campo PUB_PIE",
                                   "ejecutando consulta...", "Cambiando tabla FMINM campo PUB_BODY",
@@ -267,6 +301,11 @@ private slots:
         QCOMPARE(c.launcher->started.first().program, QDir(c.path()).filePath(QStringLiteral("vz")));
         QVERIFY(c.launcher->started.first().args.isEmpty());
 
+        // The upgrade leaves the portfolio's index and the demand columns to
+        // vz, which it has just started.
+        QCOMPARE(Lector(c.database()).filas(QStringLiteral("select count(*) from sqlite_master where name = 'IX_FMINM_LUGAR'")),
+                 Filas{"qlonglong:0"});
+        arrancarVz();
         compararConEsquema31(c.database());
         {
             Lector l(c.database());
@@ -287,6 +326,41 @@ private slots:
         QCOMPARE(EjecutarMigracion(false), ResultadoMigracion::Completada);
         QVERIFY(testutil::leer(c.database()) == tras);
         QCOMPARE(c.launcher->started.size(), 2);
+    }
+
+    // Killed before or during its transaction, the upgrade leaves the old
+    // file as it was, and the next run does the whole upgrade.
+    void matado_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("recien conectado") << "Abierta Base de datos.";
+        QTest::newRow("copiando pueblos") << "Tabla pueblos/municipios";
+        QTest::newRow("anadiendo campos") << "Cambiando tabla FMINM campo PUB_BODY";
+    }
+    void matado()
+    {
+        QFETCH(QString, texto);
+        Carpeta30 c;
+        {
+            base30::Base b(c.database());
+            QVERIFY(b.crear() && b.anadirLugares(10, 300) && b.anadirInmuebles(50) && b.anadirConsejos());
+        }
+        const QByteArray antes = testutil::leer(c.database());
+
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hijo"), c.path(), texto});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+
+        // A journal the killed run left unfinished is no part of the data.
+        QCOMPARE(Lector(c.database()).tablas().size(), base30::esquema30().size());
+        QVERIFY(testutil::leer(c.database()) == antes);
+        QCOMPARE(c.get(QStringLiteral("Preferencias"), QStringLiteral("Update")), QStringLiteral("30.10"));
+
+        // The next run does the whole upgrade.
+        QCOMPARE(EjecutarMigracion(false), ResultadoMigracion::Completada);
+        QCOMPARE(Lector(c.database()).filas(QStringLiteral("select count(*) from pueblos where pais = 'ES'")),
+                 Filas{"qlonglong:3000"});
     }
 
     // Half of it already in 3.1 form: what is there stays, other countries
@@ -312,6 +386,7 @@ private slots:
         }
         QCOMPARE(EjecutarMigracion(false), ResultadoMigracion::Completada);
         QCOMPARE(c.dialogos->texts(), QStringList{"Actualización completada"});
+        arrancarVz();
         compararConEsquema31(c.database());
         Lector l(c.database());
         QCOMPARE(l.filas(QStringLiteral("select cod from FMPAIS order by cod")), Filas({"QString:ES", "QString:FR"}));
@@ -354,7 +429,9 @@ private slots:
         QTest::addColumn<QString>("caso");
         QTest::addColumn<int>("resultado");
         QTest::addColumn<QString>("mensaje");
-        QTest::newRow("otro programa escribe") << "ocupada" << int(ResultadoMigracion::Fallida) << kEnUso;
+        QTest::newRow("otro programa escribe")
+            << "ocupada" << int(ResultadoMigracion::Fallida)
+            << kEnUso + TextoBaseOcupada(QStringLiteral("No se puede iniciar la transacción"));
         QTest::newRow("falta FMTIPS") << "sin FMTIPS" << int(ResultadoMigracion::Fallida)
                                       << kEnUso + QStringLiteral("No existe la tabla FMTIPS");
         QTest::newRow("provincia sin codigo") << "provincia nula" << int(ResultadoMigracion::Fallida) << kEnUso;
@@ -366,6 +443,9 @@ private slots:
         QFETCH(QString, caso);
         QFETCH(int, resultado);
         QFETCH(QString, mensaje);
+        // Connecting takes no write lock of its own: against another writer
+        // the one wait is the upgrade's transaction.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("not recovered")));
 
         Carpeta30 c;
         if (caso != QLatin1String("sin base")) {
@@ -379,11 +459,7 @@ private slots:
                 QVERIFY(b.ejecutar(QStringLiteral("insert into provincias values (1, 'Uno'), (null, 'Ninguna')")));
             }
         }
-        // A first connection has already made its own small tables.
-        if (caso != QLatin1String("sin base")) {
-            Tdmgeneral dm;
-            QVERIFY(!dm.FalloConexion());
-        }
+        // Never connected before: whatever the connection wrote would show.
         const testutil::Carpeta antes = testutil::contenido(c.databases());
 
         std::unique_ptr<base30::Base> otro;
@@ -402,6 +478,8 @@ private slots:
         QVERIFY2(c.dialogos->texts().first().startsWith(mensaje), qPrintable(c.dialogos->texts().first()));
         QVERIFY(c.dialogos->texts().first().size() > kEnUso.size());
         QVERIFY(testutil::contenido(c.databases()) == antes);
+        QCOMPARE(QDir(c.databases()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList(antes.keys()));
         QCOMPARE(c.get(QStringLiteral("Preferencias"), QStringLiteral("Update")), QStringLiteral("30.10"));
         QVERIFY(c.launcher->started.isEmpty());
     }
@@ -473,7 +551,101 @@ private slots:
             guardados << f.section(u':', 1);
         QCOMPARE(guardados, paises);
     }
+
+    // A transaction statement of the script would end the upgrade's own
+    // transaction: the script is refused before anything runs.
+    void scriptConTransaccion_data()
+    {
+        QTest::addColumn<QString>("sentencia");
+        QTest::addColumn<QString>("nombrada");   // as the message names it
+        QTest::newRow("commit") << "COMMIT" << "COMMIT";
+        QTest::newRow("begin") << "begin transaction" << "begin transaction";
+        QTest::newRow("end") << "End" << "End";
+        QTest::newRow("rollback") << "  rollback" << "rollback";
+        QTest::newRow("savepoint") << "savepoint antes" << "savepoint antes";
+        QTest::newRow("release") << "release antes" << "release antes";
+        QTest::newRow("tras un comentario") << "/* fin */ commit" << "commit";
+    }
+    void scriptConTransaccion()
+    {
+        QFETCH(QString, sentencia);
+        QFETCH(QString, nombrada);
+        Carpeta30 c;
+        {
+            base30::Base b(c.database());
+            QVERIFY(b.crear() && b.anadirLugares(2, 3));
+        }
+        const QString fichero = QDir(c.path()).filePath(QStringLiteral("casmira31.sql"));
+        const QString script = QStringLiteral("-- Don't run twice\ninsert into FMPAIS (cod, pais) values ('FR', 'Francia');\n")
+                               + sentencia + QStringLiteral(";\ninsert into FMPAIS (cod, pais) values ('PT', 'Portugal');\n");
+        {
+            QFile f(fichero);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(script.toUtf8()) > 0);
+        }
+        const testutil::Carpeta antes = testutil::contenido(c.databases());
+
+        QCOMPARE(EjecutarMigracion(true), ResultadoMigracion::Fallida);
+        QCOMPARE(c.dialogos->texts().size(), 1);
+        const QString mensaje = c.dialogos->texts().first();
+        QVERIFY2(mensaje.contains(fichero) && mensaje.contains(QStringLiteral("\"%1\"").arg(nombrada)),
+                 qPrintable(mensaje));
+        QVERIFY(!frBarra);
+        QVERIFY(testutil::contenido(c.databases()) == antes);
+        QCOMPARE(c.get(QStringLiteral("Preferencias"), QStringLiteral("Update")), QStringLiteral("30.10"));
+        QVERIFY(QFile::exists(fichero));
+        QVERIFY(c.launcher->started.isEmpty());
+    }
+
+    // Spain is added where this run gives rows the country "ES" (or makes
+    // the countries table); 3.1 data of another country keep it alone, so
+    // vz's country (the first row) stays theirs.
+    void espanaSoloSiSeAnade_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QStringList>("paises");
+        QTest::newRow("solo Francia en 3.1") << "francia" << QStringList{"QString:FR|QString:Francia"};
+        QTest::newRow("provincias de 3.0") << "provincias 3.0"
+                                           << QStringList{"QString:FR|QString:Francia", "QString:ES|QString:España"};
+        QTest::newRow("sin tabla de paises") << "sin FMPAIS" << QStringList{"QString:ES|QString:España"};
+    }
+    void espanaSoloSiSeAnade()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QStringList, paises);
+        Carpeta30 c;
+        KqIniFile(c.ini()).deleteKey(QStringLiteral("Preferencias"), QStringLiteral("Update"));
+        QVERIFY(testutil::crearBaseDatos(c.database(), false));
+        {
+            base30::Base b(c.database());
+            QVERIFY(b.ejecutar(QStringLiteral("insert into FMPAIS values ('FR', 'Francia')")));
+            QVERIFY(b.ejecutar(QStringLiteral("insert into provincias values ('FR', 1, 'Ain'), ('FR', 75, 'Paris')")));
+            QVERIFY(b.ejecutar(QStringLiteral("insert into pueblos values ('FR', 1, 4, 'Ambérieu-en-Bugey'), "
+                                              "('FR', 75, 56, 'Paris')")));
+            if (caso == QLatin1String("provincias 3.0")) {
+                QVERIFY(b.ejecutar(QStringLiteral("drop table provincias")));
+                QVERIFY(b.ejecutar(QStringLiteral("create table provincias (idProvincia INTEGER PRIMARY KEY, Provincia VARCHAR(50))")));
+                QVERIFY(b.ejecutar(QStringLiteral("insert into provincias values (39, 'Cantabria')")));
+            }
+            if (caso == QLatin1String("sin FMPAIS"))
+                QVERIFY(b.ejecutar(QStringLiteral("drop table FMPAIS")));
+        }
+        QCOMPARE(EjecutarMigracion(false), ResultadoMigracion::Completada);
+        QCOMPARE(c.dialogos->texts(), QStringList{"Actualización completada"});
+        Lector l(c.database());
+        QCOMPARE(l.filas(QStringLiteral("select cod, pais from FMPAIS order by rowid")), paises);
+        QCOMPARE(l.filas(QStringLiteral("select pais, RefProvincia, idpueblo, pueblo from pueblos order by 2")),
+                 Filas({"QString:FR|qlonglong:1|qlonglong:4|QString:Ambérieu-en-Bugey",
+                        "QString:FR|qlonglong:75|qlonglong:56|QString:Paris"}));
+    }
 };
 
-QTEST_MAIN(TestMigrasta)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--hijo")
+        return hijo(argv);
+    TestMigrasta t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_migrasta.moc"
