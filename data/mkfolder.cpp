@@ -1,7 +1,7 @@
 // Lays out a complete program folder next to the programs: settings file,
 // database of the 3.1 layout with Spain's reference data and the tips of the day,
-// language files and print templates. Whatever already exists is left as it is
-// (user data).
+// language files, print templates and the splash picture. Whatever already
+// exists is left as it is (user data).
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -90,8 +90,9 @@ int main(int argc, char **argv)
         QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     if (!copyMissing(data.filePath("idiomas"), prog.filePath("idiomas"))
-        || !copyMissing(data.filePath("plantillas"), prog.filePath("plantillas")))
-        return fail("cannot copy languages or templates");
+        || !copyMissing(data.filePath("plantillas"), prog.filePath("plantillas"))
+        || !copyMissing(data.filePath("images"), prog.filePath("images")))
+        return fail("cannot copy languages, templates or the splash picture");
 
     const QString dbDir = prog.filePath("Databases");
     QDir().mkpath(dbDir);

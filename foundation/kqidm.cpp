@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStringDecoder>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace {
@@ -184,6 +185,14 @@ void tkqidioma::TraducirObjeto(QObject *o)
         boton->setText(Buscar(tag, boton->text()));
     } else if (auto *menu = qobject_cast<QMenu *>(o)) {
         menu->setTitle(Buscar(tag, menu->title()));
+    } else if (auto *pestanas = qobject_cast<QTabWidget *>(o)) {
+        // A tab's caption is its page's text: keyed by the page's Tag. A page
+        // given no Tag keeps its caption rather than take the key "0".
+        for (int i = 0; i < pestanas->count(); ++i) {
+            const QWidget *pagina = pestanas->widget(i);
+            if (pagina->property(kTag).isValid())
+                pestanas->setTabText(i, Buscar(GetTag(pagina), pestanas->tabText(i)));
+        }
     } else if (auto *accion = qobject_cast<QAction *>(o)) {
         // A submenu's own action follows the menu's Tag (handled above).
         auto *menu = qobject_cast<QMenu *>(accion->parent());

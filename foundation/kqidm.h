@@ -1,7 +1,8 @@
 #pragma once
 // Interface language: replaces the built-in Spanish texts of a form by the
 // texts of a language file of the folder "idiomas" (lines "key=value",
-// Windows-1252), where the key is the decimal Tag of the widget.
+// Windows-1252), where the key is the decimal Tag of the widget; a tab's
+// caption is keyed by the Tag of its page.
 #include <QHash>
 #include <QList>
 #include <QObject>

@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ctllog.h"
 #include "kqcomando.h"
@@ -24,6 +25,7 @@ QLabel *Pequena(const QString &texto, const char *nombre, int tag, QWidget *padr
     auto *l = new QLabel(texto, padre);
     l->setObjectName(QLatin1String(nombre));
     l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
     SetTag(l, tag);
     QFont f = l->font();
     f.setPixelSize(11);
@@ -37,6 +39,7 @@ Enlace *CrearEnlace(const QString &texto, const char *nombre, int tag, QWidget *
 {
     auto *e = new Enlace(texto, padre);
     e->setObjectName(QLatin1String(nombre));
+    e->setWordWrap(true);
     SetTag(e, tag);
     return e;
 }
@@ -73,7 +76,6 @@ TfrDonacion::TfrDonacion(QWidget *parent) : TfrRep_degradado(parent)
                          QString(),
                          QStringLiteral("Una donación de 6 € nos vendrían bien (ni que decir tiene que aceptaríamos algo "
                                         "mayor ;))")});
-    kqLabelfx->setMinimumHeight(110);
 
     wwwDonacion = CrearEnlace<TkqwwwLabel>(QStringLiteral("Quiero apoyar este proyecto, vamos a la página a donar."),
                                            "wwwDonacion", 170, this);
@@ -97,7 +99,6 @@ TfrDonacion::TfrDonacion(QWidget *parent) : TfrRep_degradado(parent)
     principal->addWidget(wwwDonacion);
     principal->addWidget(kqLinkLabel1);
     principal->addWidget(kqLinkLabel2);
-    setFixedSize(401, 252);
 
     connect(kqLinkLabel1, &TkqLinkLabel::onClick, this, &QDialog::close);
     connect(kqLinkLabel2, &TkqLinkLabel::onClick, this, [this] { EjecutarComando([this] { kqLinkLabel2Click(); }, lcControls()); });
@@ -122,6 +123,26 @@ void TfrDonacion::FormCreate()
     const auto cerrar = qScopeGuard([this] { consulta->Close(); });
     labelnumreg->setText(QString::number(consulta->FieldByName(QStringLiteral("cnt"))->AsInteger())
                          + QStringLiteral(" inmueble/s en la base de datos."));
+    Ajustar();
+}
+
+void TfrDonacion::Ajustar()
+{
+    // The design's 401 x 252, taller when the texts need it: a language
+    // file's texts and the counts are longer than the built-in ones.
+    constexpr int kAncho = 401;
+    constexpr int kAlto = 252;
+    constexpr int kAltoTexto = 110;
+    QLayout *l = layout();
+    const QMargins m = l->contentsMargins();
+    // The typed text wraps within its width, which it gets whole.
+    kqLabelfx->resize(kAncho - m.left() - m.right(), kqLabelfx->height());
+    int alto = 0;
+    for (const TkqLabelfx::Trazo &t : kqLabelfx->Disposicion())
+        alto = std::max(alto, t.pos.y());
+    kqLabelfx->setMinimumHeight(std::max(kAltoTexto, alto + kqLabelfx->fontMetrics().height()));
+    l->invalidate();
+    setFixedSize(kAncho, std::max({kAlto, l->totalHeightForWidth(kAncho), l->totalMinimumSize().height()}));
 }
 
 void TfrDonacion::kqLinkLabel2Click()

@@ -33,4 +33,6 @@ public:
 
 private:
     void kqLinkLabel2Click();
+    // Sizes the dialog to its texts, once they are translated and filled.
+    void Ajustar();
 };

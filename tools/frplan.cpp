@@ -16,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -271,6 +272,47 @@ void TfrPlantilla::fontsizeChange(const QString &texto)
     QTextCharFormat f;
     f.setFontPointSize(puntos);
     memo->mergeCurrentCharFormat(f);
+    SoloPuntos();
+}
+
+void TfrPlantilla::SoloPuntos()
+{
+    // Pasted text may carry its size in pixels or as a step of <font size>;
+    // either outweighs the points just chosen, so they go.
+    const auto limpio = [](QTextCharFormat f) {
+        f.clearProperty(QTextFormat::FontPixelSize);
+        f.clearProperty(QTextFormat::FontSizeAdjustment);
+        return f;
+    };
+    QTextCursor c = memo->textCursor();
+    if (!c.hasSelection()) {
+        memo->setCurrentCharFormat(limpio(memo->currentCharFormat()));
+        return;
+    }
+    struct Tramo {
+        int desde, hasta;
+        QTextCharFormat formato;
+    };
+    QList<Tramo> tramos;
+    QTextDocument *doc = memo->document();
+    for (QTextBlock b = doc->findBlock(c.selectionStart()); b.isValid() && b.position() < c.selectionEnd(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            const int desde = std::max(c.selectionStart(), fr.position());
+            const int hasta = std::min(c.selectionEnd(), fr.position() + fr.length());
+            const QTextCharFormat f = fr.charFormat();
+            if (desde < hasta && (f.hasProperty(QTextFormat::FontPixelSize) || f.hasProperty(QTextFormat::FontSizeAdjustment)))
+                tramos.append({desde, hasta, limpio(f)});
+        }
+    QTextCursor edicion(doc);
+    edicion.beginEditBlock();
+    for (const Tramo &t : std::as_const(tramos)) {
+        QTextCursor r(doc);
+        r.setPosition(t.desde);
+        r.setPosition(t.hasta, QTextCursor::KeepAnchor);
+        r.setCharFormat(t.formato);
+    }
+    edicion.endEditBlock();
 }
 
 void TfrPlantilla::aGrabarExecute()
@@ -291,6 +333,18 @@ void TfrPlantilla::TBXButton2Click()
 void TfrPlantilla::aSalirExecute()
 {
     reject();
+}
+
+void TfrPlantilla::done(int r)
+{
+    if (memo->document()->isModified()
+        && DialogService::instance().question(QStringLiteral("La plantilla se ha modificado, ¿Grabar los cambios?"),
+                                              MsgIcon::Question, {mbYes, mbNo})
+               == mbYes
+        // A failed save has been shown; the editor stays open with its text.
+        && !EjecutarComando([this] { aGrabarExecute(); }, lcFoundation()))
+        return;
+    Tfrdep_base::done(r);
 }
 
 void TfrPlantilla::TBXItem2Click()

@@ -10,7 +10,8 @@
 //   MostrarPlantillaEscaparate(this);    // hides the window meanwhile
 //
 // "Imprimir" prints the template as last saved: the editor's own text only
-// gets its "<#macro>" replaced, unsaved.
+// gets its "<#macro>" replaced, unsaved. Closing with unsaved text asks
+// whether to save it.
 #include "rep_base.h"
 
 class QAction;
@@ -32,6 +33,9 @@ class TfrPlantilla : public Tfrdep_base {
 public:
     explicit TfrPlantilla(QWidget *parent = nullptr);
     void FormCreate() override;
+    // Every way of closing (buttons, Esc, the title bar) ends here: unsaved
+    // text is not dropped without asking whether to save it first.
+    void done(int r) override;
 
     QMenuBar *menu;
     QMenu *mnArchivo;
@@ -82,6 +86,7 @@ private:
     void aJusCenExecute();
     void aJusDerExecute();
     void memoSelectionChange();
+    void SoloPuntos();
     void ReemplazarMacros();
 };
 

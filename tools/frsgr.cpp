@@ -1,5 +1,6 @@
 #include "frsgr.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -7,7 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ctllog.h"
 #include "kqcomando.h"
@@ -79,11 +83,31 @@ TfrSeguridad::TfrSeguridad(QWidget *parent)
     principal->addWidget(ckmascara);
     principal->addWidget(Bevel1);
     principal->addLayout(botones);
-    setMinimumSize(293, 107);
-    principal->setSizeConstraint(QLayout::SetFixedSize);
 
     edPassword->setFocus();
     FormCreate();
+    Ajustar();
+}
+
+void TfrSeguridad::Ajustar()
+{
+    // The title bar's buttons and its bold font, as the style draws them;
+    // a window manager cuts a caption wider than what they leave.
+    QStyleOptionTitleBar barra;
+    barra.initFrom(this);
+    barra.titleBarFlags = windowFlags();
+    barra.text = windowTitle();
+    barra.rect = QRect(0, 0, 1000, style()->pixelMetric(QStyle::PM_TitleBarHeight, &barra, this));
+    const int botones =
+        barra.rect.width() - style()->subControlRect(QStyle::CC_TitleBar, &barra, QStyle::SC_TitleBarLabel, this).width();
+    QFont negrita = QApplication::font("QMdiSubWindowTitleBar");
+    negrita.setBold(true);
+    // Room for a caption centred between the buttons, and a little more
+    // for window managers whose title fonts are larger.
+    const int titulo = QFontMetrics(negrita).horizontalAdvance(windowTitle()) * 5 / 4 + 2 * botones;
+    const QSize diseno(293, 107);
+    const QSize contenido = layout()->totalSizeHint();
+    setFixedSize(std::max({diseno.width(), contenido.width(), titulo}), std::max(diseno.height(), contenido.height()));
 }
 
 void TfrSeguridad::FormCreate()

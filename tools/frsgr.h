@@ -31,4 +31,6 @@ protected:
 private:
     void btOKClick();
     void ckmascaraClick();
+    // The design's size, wider for the whole caption and the translated texts.
+    void Ajustar();
 };

@@ -83,10 +83,10 @@ public:
                     Texto(f.text(), false);
                 }
             }
-            if (b.next().isValid()) {
-                FCuerpo += "\\par\r\n";
-                FDelimitar = false;
-            }
+            // Every paragraph ends with \par, the last one too, as word
+            // processors write it: a reader adds no line after the last.
+            FCuerpo += "\\par\r\n";
+            FDelimitar = false;
         }
         if (FFuentes.isEmpty())
             NumeroFuente(FDefecto.family());
@@ -104,7 +104,7 @@ public:
         }
         rtf += "}\r\n\\viewkind4\\uc1";
         rtf += FCuerpo;
-        rtf += "\r\n}\r\n";
+        rtf += "}\r\n";
         return rtf;
     }
 
@@ -140,9 +140,7 @@ private:
         if (!familias.isEmpty())
             familia = familias.first();
         r.fuente = NumeroFuente(familia.isEmpty() ? FDefecto.family() : familia);
-        qreal puntos = f.fontPointSize();
-        if (puntos <= 0)
-            puntos = FDefecto.pointSizeF() > 0 ? FDefecto.pointSizeF() : kMediosPuntosRtf / 2.0;
+        const qreal puntos = Puntos(f);
         r.mediosPuntos = std::clamp(int(qRound(puntos * 2)), kMinMediosPuntos, kMaxMediosPuntos);
         r.negrita = (f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() : FDefecto.weight()) >= QFont::DemiBold;
         r.cursiva = f.hasProperty(QTextFormat::FontItalic) ? f.fontItalic() : FDefecto.italic();
@@ -151,6 +149,23 @@ private:
                           : FDefecto.underline();
         r.tachado = f.hasProperty(QTextFormat::FontStrikeOut) ? f.fontStrikeOut() : FDefecto.strikeOut();
         return r;
+    }
+
+    // Pasted HTML gives sizes in pixels or as steps above and below the
+    // normal size (<font size>, "large"): kept as the points they show.
+    qreal Puntos(const QTextCharFormat &f) const
+    {
+        if (f.fontPointSize() > 0)
+            return f.fontPointSize();
+        const int pixeles = f.intProperty(QTextFormat::FontPixelSize);
+        if (pixeles > 0)
+            return pixeles * 72.0 / 96.0;   // a CSS pixel is 1/96 inch
+        const qreal normal = FDefecto.pointSizeF() > 0 ? FDefecto.pointSizeF() : kMediosPuntosRtf / 2.0;
+        if (!f.hasProperty(QTextFormat::FontSizeAdjustment))
+            return normal;
+        // The factors Qt draws the steps -2 to +4 with.
+        static constexpr qreal kEscala[] = {0.7, 0.8, 1.0, 1.2, 1.5, 2.0, 2.4};
+        return normal * kEscala[std::clamp(f.intProperty(QTextFormat::FontSizeAdjustment) + 2, 0, 6)];
     }
 
     void Cambiar(const FormatoRtf &n)
@@ -201,7 +216,13 @@ private:
             case u'\\': Simbolo("\\\\"); continue;
             case u'{': Simbolo("\\{"); continue;
             case u'}': Simbolo("\\}"); continue;
-            case u'\t': Palabra("\\tab"); continue;
+            case u'\t':
+                // Inside the font table \tab is no character.
+                if (nombre)
+                    Simbolo("\\'09");
+                else
+                    Palabra("\\tab");
+                continue;
             case 0x2028: Palabra("\\line"); continue;
             case QChar::ObjectReplacementCharacter: continue;   // pictures are not part of a template
             default: break;
@@ -385,9 +406,20 @@ private:
         }
     }
 
+    // Controls, object marks and non-characters are not text a template
+    // can show or write back.
+    static bool EsTexto(char16_t c)
+    {
+        if (c < 0x20)
+            return c == u'\t';
+        return !(c >= 0x7F && c < 0xA0) && c != QChar::ObjectReplacementCharacter && c != 0xFFFE && c != 0xFFFF;
+    }
+
     // `finNombre`: a literal ";", which ends a name of the font table.
     void Agregar(char16_t c, bool finNombre = false)
     {
+        if (!EsTexto(c))
+            return;
         if (e.destino == Destino::TablaFuentes) {
             if (finNombre)
                 RegistrarFuente();
@@ -397,6 +429,7 @@ private:
         }
         if (e.destino != Destino::Texto)
             return;
+        AbrirParrafo();
         const FormatoRtf k = Clave();
         if (!FPendiente.isEmpty() && k != FClavePendiente)
             Volcar();
@@ -445,9 +478,22 @@ private:
         FPendiente.clear();
     }
 
+    // A paragraph is begun by what follows a \par, so the \par that ends
+    // the last paragraph adds no empty line.
+    void AbrirParrafo()
+    {
+        if (!FParrafoPendiente)
+            return;
+        FCursor.insertBlock();
+        FParrafoPendiente = false;
+    }
+
     // Paragraph attributes are those in force at the paragraph's end.
     void FinParrafo(bool ultimo)
     {
+        if (ultimo && FParrafoPendiente)
+            return;
+        AbrirParrafo();
         Volcar();
         QTextBlockFormat bf;
         bf.setAlignment(e.alineacion == Alineacion::Centro    ? Qt::AlignHCenter
@@ -457,8 +503,7 @@ private:
         FCursor.setBlockFormat(bf);
         if (FCursor.block().length() <= 1)
             FCursor.setBlockCharFormat(Formato(Clave()));
-        if (!ultimo)
-            FCursor.insertBlock();
+        FParrafoPendiente = !ultimo;
     }
 
     void Control()
@@ -516,9 +561,11 @@ private:
             if (a.orden == Orden::F) {
                 RegistrarFuente();
                 FFuenteTabla = n;
-            } else if (a.orden == Orden::U) {
+            } else if (a.orden == Orden::U && conParametro) {
                 Agregar(char16_t(n < 0 ? n + 65536 : n));
                 FSaltar = e.uc;
+            } else if (a.orden == Orden::Tab) {
+                Agregar(u'\t');
             } else if (a.orden == Orden::Uc) {
                 e.uc = std::max(0, n);
             } else if (a.orden == Orden::Destino) {
@@ -557,6 +604,9 @@ private:
         case Orden::Strike:
         case Orden::StrikeD: e.tachado = activo; break;
         case Orden::U:
+            // "\u" without a number is no character, and has no fallback.
+            if (!conParametro)
+                break;
             Agregar(char16_t(n < 0 ? n + 65536 : n));
             FSaltar = e.uc;
             break;
@@ -630,6 +680,7 @@ private:
     bool FHayFormato = false;
     int FSaltar = 0;   // characters of a Unicode escape's fallback still to skip
     bool FTerminado = false;
+    bool FParrafoPendiente = false;   // a \par was read, no text after it yet
     QString FError;
 };
 

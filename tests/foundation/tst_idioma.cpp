@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include "dmgen.h"
@@ -34,6 +35,14 @@ public:
         SetTag(menu, 16);
         aSalir = menu->addAction(QStringLiteral("Salir"));
         SetTag(aSalir, 15);
+        // Tab captions follow their page's Tag; a page without one keeps its caption.
+        pestanas = new QTabWidget(this);
+        for (const auto &[titulo, tag] : {std::pair{"General", 9}, {"Sistema", 147}, {"Sin tag", 0}}) {
+            auto *pagina = new QWidget(pestanas);
+            if (tag)
+                SetTag(pagina, tag);
+            pestanas->addTab(pagina, QString::fromLatin1(titulo));
+        }
         if (conDatos) {
             tabla = new TTable(QStringLiteral("FMPAIS"), this);
             tabla->Open();
@@ -47,6 +56,7 @@ public:
     QLineEdit *edNombre;
     QMenu *menu;
     QAction *aSalir;
+    QTabWidget *pestanas;
     TTable *tabla = nullptr;
 };
 
@@ -66,6 +76,8 @@ const QByteArray kIngles =
     "15=Quit\r\n"
     "16=File\r\n"
     "17=Descripci\xF3n\r\n"
+    "9=G\xE9n\xE9ral\r\n"
+    "147=System\r\n"
     "traducidoNombre=Ana Mu\xF1oz";
 } // namespace
 
@@ -93,6 +105,9 @@ private Q_SLOTS:
         QCOMPARE(form.cbActivo->text(), QStringLiteral("Actívo"));
         QCOMPARE(form.aSalir->text(), QStringLiteral("Quit"));
         QCOMPARE(form.menu->title(), QStringLiteral("File"));
+        QCOMPARE(form.pestanas->tabText(0), QStringLiteral("Général"));
+        QCOMPARE(form.pestanas->tabText(1), QStringLiteral("System"));
+        QCOMPARE(form.pestanas->tabText(2), QStringLiteral("Sin tag"));
         QCOMPARE(form.tabla->Fields(1)->DisplayLabel, QStringLiteral("Descripción"));
         // No key for these: untagged label and other widget classes keep their texts.
         QCOMPARE(form.lbLibre->text(), QStringLiteral("Sin tag"));

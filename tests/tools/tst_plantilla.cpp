@@ -113,9 +113,12 @@ private Q_SLOTS:
     void marcasSiguenLaSeleccion();
     void guardarYVolverAAbrir();
     void tamanoNoEntero();
+    void tamanoDeTextoPegado();
     void macroAlImprimir();
     void grabacionFallida();
-    void salirPierdeCambios();
+    void cerrarConCambios_data();
+    void cerrarConCambios();
+    void cerrarSinPoderGrabar();
     void plantillaRota();
     void configurarPaginaDesdeElEditor();
     void mostrar();
@@ -582,6 +585,44 @@ void TstPlantilla::tamanoNoEntero()
     QCOMPARE(f->fontsize->findText("12,5"), -1);
 }
 
+// Text pasted with its sizes in pixels or as <font size> keeps them on
+// screen and in the file; a size chosen for it afterwards is the one shown
+// and saved.
+void TstPlantilla::tamanoDeTextoPegado()
+{
+    auto f = abrir();
+    QVERIFY(f);
+    f->memo->textCursor().insertHtml("<span style=\"font-size:16px\">pixeles</span> <font size=5>paso</font>");
+    // The size shown for the first letter of each word.
+    const auto tamanos = [](const QTextDocument &doc) {
+        QList<qreal> puntos;
+        for (int posicion : {1, 9}) {
+            QTextCursor c(const_cast<QTextDocument *>(&doc));
+            c.setPosition(posicion);
+            const QFont fuente = c.charFormat().font();
+            puntos << (fuente.pixelSize() > 0 ? fuente.pixelSize() * 0.75 : fuente.pointSizeF());
+        }
+        return puntos;
+    };
+    QCOMPARE(f->memo->toPlainText(), QString("pixeles paso"));
+    const QList<qreal> pegados = tamanos(*f->memo->document());
+    QCOMPARE(pegados.first(), 12.0);
+    QVERIFY(pegados.last() > 9);
+    QTest::keyClick(f->memo, Qt::Key_S, Qt::ControlModifier);
+    QTextDocument leido;
+    QVERIFY(LeerFicheroRtf(plantilla(), leido));
+    QCOMPARE(tamanos(leido), pegados);
+
+    f->memo->selectAll();
+    f->fontsize->lineEdit()->selectAll();
+    teclear(f->fontsize, "20\n");
+    QCOMPARE(tamanos(*f->memo->document()), (QList<qreal>{20.0, 20.0}));
+    QTest::keyClick(f->memo, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(LeerFicheroRtf(plantilla(), leido));
+    QCOMPARE(tamanos(leido), (QList<qreal>{20.0, 20.0}));
+    QVERIFY(carpeta->dialogs->shown.isEmpty());
+}
+
 // "Imprimir" replaces each "<#macro>" of the editor's lines, twice on a
 // line that holds it twice, keeping the rest of a long line whole; the
 // page printed is the template as last saved.
@@ -652,28 +693,84 @@ void TstPlantilla::grabacionFallida()
     QCOMPARE(leido.toPlainText(), QString("anterior y nuevo"));
 }
 
-// "Cerrar", "Salir" and the title-bar button drop changes without a question.
-void TstPlantilla::salirPierdeCambios()
+// Every way of closing asks before unsaved text is dropped: "Sí" saves and
+// closes, "No" closes and keeps the file as it was; nothing changed, nothing
+// is asked.
+void TstPlantilla::cerrarConCambios_data()
+{
+    QTest::addColumn<int>("forma");
+    QTest::addColumn<bool>("cambiar");
+    QTest::addColumn<int>("respuesta");
+    const char *formas[] = {"Cerrar", "Salir", "title-bar button", "Esc in the text", "Esc in the size box"};
+    for (int forma = 0; forma < 5; ++forma) {
+        QTest::addRow("%s, unchanged", formas[forma]) << forma << false << -1;
+        QTest::addRow("%s, changed, No", formas[forma]) << forma << true << int(mbNo);
+        QTest::addRow("%s, changed, Yes", formas[forma]) << forma << true << int(mbYes);
+    }
+}
+
+void TstPlantilla::cerrarConCambios()
+{
+    QFETCH(int, forma);
+    QFETCH(bool, cambiar);
+    QFETCH(int, respuesta);
+    QTextDocument viejo;
+    viejo.setPlainText("anterior");
+    QVERIFY(GrabarFichero(FicheroPlantillaRtf(), EscribirRtf(viejo)));
+    const QByteArray antes = testutil::leer(plantilla());
+    auto f = abrir();
+    QVERIFY(f);
+    if (cambiar)
+        teclear(f->memo, "cambio ");
+    if (respuesta >= 0)
+        carpeta->dialogs->answers << respuesta;
+    switch (forma) {
+    case 0: QTest::mouseClick(f->TBXButton1, Qt::LeftButton); break;
+    case 1: f->aSalir->trigger(); break;
+    case 2: f->close(); break;
+    case 3: QTest::keyClick(f->memo, Qt::Key_Escape); break;
+    default:
+        f->fontsize->setFocus();
+        QTest::keyClick(f->fontsize->lineEdit(), Qt::Key_Escape);
+        break;
+    }
+    QVERIFY(!f->isVisible());
+    QCOMPARE(f->result(), int(QDialog::Rejected));
+    if (!cambiar) {
+        QVERIFY(carpeta->dialogs->shown.isEmpty());
+        QCOMPARE(testutil::leer(plantilla()), antes);
+        return;
+    }
+    QCOMPARE(carpeta->dialogs->texts(), QStringList{QString::fromUtf8("La plantilla se ha modificado, ¿Grabar los cambios?")});
+    QCOMPARE(carpeta->dialogs->shown.first().buttons, (QList<int>{mbYes, mbNo}));
+    if (respuesta == mbNo) {
+        QCOMPARE(testutil::leer(plantilla()), antes);
+    } else {
+        QTextDocument leido;
+        QVERIFY(LeerFicheroRtf(plantilla(), leido));
+        QCOMPARE(leido.toPlainText(), QString("cambio anterior"));
+    }
+}
+
+// Answering "Sí" when the save fails: the message, and the editor stays
+// open with its text; the file stays as it was.
+void TstPlantilla::cerrarSinPoderGrabar()
 {
     QTextDocument viejo;
     viejo.setPlainText("anterior");
     QVERIFY(GrabarFichero(FicheroPlantillaRtf(), EscribirRtf(viejo)));
     const QByteArray antes = testutil::leer(plantilla());
-    for (int forma = 0; forma < 3; ++forma) {
-        auto f = abrir();
-        QVERIFY(f);
-        teclear(f->memo, "cambio ");
-        if (forma == 0)
-            QTest::mouseClick(f->TBXButton1, Qt::LeftButton);
-        else if (forma == 1)
-            f->aSalir->trigger();
-        else
-            f->close();
-        QVERIFY(!f->isVisible());
-        QCOMPARE(f->result(), int(QDialog::Rejected));
-    }
+    auto f = abrir();
+    QVERIFY(f);
+    teclear(f->memo, "cambio ");
+    SimularDiscoLleno(10);
+    carpeta->dialogs->answers << mbYes;
+    QTest::keyClick(f->memo, Qt::Key_Escape);
+    QCOMPARE(carpeta->dialogs->shown.size(), 2);
+    QVERIFY(carpeta->dialogs->shown.at(1).text.contains(plantilla()));
+    QVERIFY(f->isVisible());
+    QCOMPARE(f->memo->toPlainText(), QString("cambio anterior"));
     QCOMPARE(testutil::leer(plantilla()), antes);
-    QVERIFY(carpeta->dialogs->shown.isEmpty());
 }
 
 // A broken template gives one message naming the file and an empty editor.

@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include "kqfichero.h"
@@ -60,6 +61,8 @@ private Q_SLOTS:
     void idaYVuelta();
     void otrosEditores_data();
     void otrosEditores();
+    void tamanosPegados_data();
+    void tamanosPegados();
     void hostiles_data();
     void hostiles();
     void basuraTrasLaCabecera();
@@ -92,6 +95,8 @@ void TstRtf::idaYVuelta_data()
     QTest::newRow("line break inside a paragraph") << "<p>uno<br/>dos<br/><br/>tres</p>";
     QTest::newRow("font names outside ASCII")
         << QString::fromUtf8("<p style=\"font-family:'Fuente Ñ; especial'\">texto</p>");
+    QTest::newRow("a tab inside a font name") << "<p style=\"font-family:'Fuente\tcon tabulador'\">texto</p>";
+    QTest::newRow("ends with empty paragraphs") << "<p>texto</p><p></p><p style=\"font-size:20pt\"></p>";
 }
 
 void TstRtf::idaYVuelta()
@@ -124,8 +129,20 @@ void TstRtf::otrosEditores_data()
         << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat\\deflang3082{\\fonttbl{\\f0\\fnil\\fcharset0 "
                       "Calibri;}}\r\n{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n\\pard\\sa200\\sl276"
                       "\\slmult1\\f0\\fs22\\lang10 Hola \\b mundo\\b0\\par\r\n\\pard\\qc Se\\'f1or \\'80\\par\r\n}\r\n")
-        << QString::fromUtf8("Hola mundo\nSeñor €\n")
-        << QStringList{"L [Calibri/11/]Hola  [Calibri/11/b]mundo", QString::fromUtf8("C [Calibri/11/]Señor €"), "C"};
+        << QString::fromUtf8("Hola mundo\nSeñor €")
+        << QStringList{"L [Calibri/11/]Hola  [Calibri/11/b]mundo", QString::fromUtf8("C [Calibri/11/]Señor €")};
+    QTest::newRow("LibreOffice: \\par closes every paragraph, an empty one before the last stays")
+        << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}\r\n"
+                      "\\pard\\plain \\f0\\fs24 uno\\par \\pard\\plain \\f0\\fs24\\par \\pard\\plain \\qc\\f0\\fs24 dos\\par }")
+        << "uno\n\ndos"
+        << QStringList{"L [Liberation Serif/12/]uno", "L", "C [Liberation Serif/12/]dos"};
+    QTest::newRow("Word: the last \\par inside a group, tables of the theme after it")
+        << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Calibri;}}\\pard\\plain {\\f0\\fs22 Piso en venta}"
+                      "{\\f0\\fs22 \\par }{\\*\\themedata 504b0304}{\\*\\datastore 0105}}")
+        << "Piso en venta" << QStringList{"L [Calibri/11/]Piso en venta"};
+    QTest::newRow("unicode escapes that are no text: no digits, object marks, controls")
+        << Rtf("\\pard a\\u b\\u-4?c\\u0?d\\u13?e\\'00f\\'07g\\u9?h\\u-2?i\\'81j")
+        << "abcdefg\th" "ij" << QStringList{"L [Arial/12/]abcdefg\th" "ij"};
     QTest::newRow("colours, style sheet, info and a picture with raw bytes")
         << Rtf("{\\colortbl;\\red255\\green0\\blue0;}{\\stylesheet{\\s0 Normal;}}{\\info{\\title Nada}}"
                "\\pard\\cf1 antes {\\pict\\wmetafile8\\bin5 {}\\}x} despues {\\*\\unknowndest oculto} fin")
@@ -146,6 +163,9 @@ void TstRtf::otrosEditores_data()
         << Rtf("\\pard\\uldb a\\ulnone b\\ulw c\\ul0 d\\strike e\\strike0 f\\striked1 g")
         << "abcdefg" << QStringList{"L [Arial/12/u]a [Arial/12/]b [Arial/12/u]c [Arial/12/]d [Arial/12/s]e "
                                     "[Arial/12/]f [Arial/12/s]g"};
+    QTest::newRow("a tab written as \\tab inside the font table")
+        << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset0 Fuente\\tab con;}}\\pard x\\par\r\n}")
+        << "x" << QStringList{"L [Fuente\tcon/12/]x"};
     QTest::newRow("a font number missing from the table takes the default font")
         << Rtf("\\pard\\f7 x") << "x" << QStringList{"L [Arial/12/]x"};
     QTest::newRow("text after the closing brace is ignored")
@@ -162,6 +182,39 @@ void TstRtf::otrosEditores()
     QVERIFY2(LeerRtf(rtf, doc, &error), qPrintable(error));
     QCOMPARE(doc.toPlainText(), texto);
     QCOMPARE(Firma(doc), firma);
+}
+
+// HTML pasted into the editor, whose own font is 8 points: sizes given in
+// pixels, by <font size> or by CSS words are saved as the points shown.
+void TstRtf::tamanosPegados_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<qreal>("puntos");
+    QTest::newRow("16 pixels") << "<span style=\"font-size:16px\">x</span>" << 12.0;
+    QTest::newRow("15 pixels, half points rounded") << "<span style=\"font-size:15px\">x</span>" << 11.5;
+    QTest::newRow("font size 1") << "<font size=1>x</font>" << 5.5;
+    QTest::newRow("font size 3, the normal one") << "<font size=3>x</font>" << 8.0;
+    QTest::newRow("font size 5") << "<font size=5>x</font>" << 12.0;
+    QTest::newRow("font size 7") << "<font size=7>x</font>" << 19.0;
+    QTest::newRow("font size +1") << "<font size=+1>x</font>" << 9.5;
+    QTest::newRow("CSS x-large") << "<span style=\"font-size:x-large\">x</span>" << 12.0;
+    QTest::newRow("points stay points") << "<span style=\"font-size:14pt\">x</span>" << 14.0;
+    QTest::newRow("no size: the editor's") << "<span>x</span>" << 8.0;
+}
+
+void TstRtf::tamanosPegados()
+{
+    QFETCH(QString, html);
+    QFETCH(qreal, puntos);
+    QTextDocument doc;
+    doc.setDefaultFont(QFont("DejaVu Sans", 8));
+    QTextCursor(&doc).insertFragment(QTextDocumentFragment::fromHtml(html, &doc));
+    QTextDocument leido;
+    leido.setDefaultFont(QFont("DejaVu Sans", 8));
+    QString error;
+    QVERIFY2(LeerRtf(EscribirRtf(doc), leido, &error), qPrintable(error));
+    QCOMPARE(leido.toPlainText(), QString("x"));
+    QCOMPARE(leido.firstBlock().begin().fragment().charFormat().fontPointSize(), puntos);
 }
 
 // Refused with a reason, never a crash, and nothing half-read is left.

@@ -2,8 +2,10 @@
 // dialog answered by typing, clicking and closing.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -51,6 +53,8 @@ private Q_SLOTS:
     void pregunta_data();
     void pregunta();
     void ocultarClave();
+    void textosEnteros_data();
+    void textosEnteros();
 };
 
 void TstSeguridad::pregunta_data()
@@ -143,6 +147,59 @@ void TstSeguridad::ocultarClave()
     QTest::mouseClick(f.ckmascara, Qt::LeftButton, {}, QPoint(4, f.ckmascara->height() / 2));
     QVERIFY(oculta());
     QVERIFY(f.isVisible());
+}
+
+// The caption fits the title bar of the dialog's width beside its buttons,
+// in the title bar's bold font, also translated into a longer one; the
+// design's 293 x 107 is the least size, and every control shows its text.
+void TstSeguridad::textosEnteros_data()
+{
+    QTest::addColumn<QByteArray>("idioma");
+    QTest::addColumn<QString>("titulo");
+    QTest::newRow("built-in") << QByteArray() << QString::fromUtf8("Acceso a la aplicación");
+    QTest::newRow("longer translation")
+        << QByteArray("223=Zugang zur Anwendung f\xFCr die Verwaltung der Immobilien\r\n"
+                      "224=Zugangspasswort der Agentur\r\n226=Das Zugangspasswort beim Tippen verbergen\r\n")
+        << QString::fromUtf8("Zugang zur Anwendung für die Verwaltung der Immobilien");
+}
+
+void TstSeguridad::textosEnteros()
+{
+    QFETCH(QByteArray, idioma);
+    QFETCH(QString, titulo);
+    testutil::ProgramFolder pf(false);
+    if (!idioma.isEmpty()) {
+        QVERIFY(QDir(pf.path()).mkpath("idiomas"));
+        QFile lng(pf.path() + "/idiomas/deutsch.lng");
+        QVERIFY(lng.open(QIODevice::WriteOnly));
+        lng.write(idioma);
+        lng.close();
+        pf.set("Preferencias", "Idioma", "deutsch.lng");
+    }
+    TfrSeguridad f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QCOMPARE(f.windowTitle(), titulo);
+    QVERIFY(f.width() >= 293);
+    QVERIFY(f.height() >= 107);
+
+    QStyleOptionTitleBar barra;
+    barra.initFrom(&f);
+    barra.titleBarFlags = f.windowFlags();
+    barra.text = f.windowTitle();
+    barra.rect = QRect(0, 0, f.width(), f.style()->pixelMetric(QStyle::PM_TitleBarHeight, &barra, &f));
+    const QRect sitio = f.style()->subControlRect(QStyle::CC_TitleBar, &barra, QStyle::SC_TitleBarLabel, &f);
+    QFont negrita = QApplication::font("QMdiSubWindowTitleBar");
+    negrita.setBold(true);
+    const int necesita = QFontMetrics(negrita).horizontalAdvance(titulo);
+    QVERIFY2(sitio.width() >= necesita, qPrintable(QStringLiteral("%1 < %2").arg(sitio.width()).arg(necesita)));
+
+    const QList<QWidget *> controles{f.lb1, f.edPassword, f.ckmascara, f.btOK, f.btCancel};
+    for (QWidget *w : controles) {
+        QVERIFY2(f.rect().contains(QRect(w->mapTo(&f, QPoint()), w->size())), qPrintable(w->objectName()));
+        QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->minimumSizeHint().height(),
+                 qPrintable(w->objectName()));
+    }
 }
 
 QTEST_MAIN(TstSeguridad)
