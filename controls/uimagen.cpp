@@ -56,6 +56,21 @@ QImage Escalar(const QImage &img, const QSize &medidas)
     return medidas == img.size() ? img : img.scaled(medidas, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// The scale to decode at so that a copy at `factor` of the full size finds
+// all the detail it needs. libjpeg decodes at 1/8, 1/4 and 1/2 for a
+// fraction of the full decode, so a JPEG takes the smallest of those that
+// covers the factor; other formats are decoded whole anyway, so they keep
+// room for larger guesses.
+double EscalaDecodificacion(double factor, bool jpeg)
+{
+    if (!jpeg)
+        return std::min(1.0, 4 * factor);
+    for (const double escala : {0.125, 0.25, 0.5})
+        if (factor <= escala)
+            return escala;
+    return 1.0;
+}
+
 } // namespace
 
 qint64 TamanoArchivo(const QString &path)
@@ -69,10 +84,13 @@ bool LeerImagen(const QString &path, QImage &imagen, QString *error, double esca
     QImageReader r(path);
     r.setAutoTransform(true);
     if (escala > 0 && escala < 1) {
-        const QSize s = r.size();   // as stored, before the EXIF turn, like the scaled size
+        // As stored, before the EXIF turn, like the scaled size. Rounded down:
+        // the JPEG reader picks its 1/n decode from the whole quotient of the
+        // sizes, so 1/8 asked as 4007/8 = 500 (not 501) decodes at 1/8.
+        const QSize s = r.size();
         if (s.isValid())
-            r.setScaledSize(QSize(std::max(1, static_cast<int>(std::lround(s.width() * escala))),
-                                  std::max(1, static_cast<int>(std::lround(s.height() * escala)))));
+            r.setScaledSize(QSize(std::max(1, static_cast<int>(std::floor(s.width() * escala + 1e-9))),
+                                  std::max(1, static_cast<int>(std::floor(s.height() * escala + 1e-9)))));
     }
     QImage img = r.read();
     if (img.isNull()) {
@@ -174,20 +192,24 @@ bool ReducirImagen(const QString &path, QString &result, QString *error)
         factor = std::sqrt(Objetivo / (double(bruto.width()) * bruto.height() * 0.35));
     factor = std::clamp(factor, 1e-6, 1.0);
 
-    // Decode once, at a scale with room for guesses four times as large
-    // (JPEG decodes at 1/2, 1/4 and 1/8 natively, far faster than in full).
+    // The decode is most of the work: decode at the least scale the guess
+    // needs, and again larger only when a later guess needs more.
     QImage img;
+    double escala = 0;   // the scale asked of the reader
     double real = 1.0;   // scale of the decoded picture against the full size
     const bool conMedidas = bruto.isValid() && !bruto.isEmpty();
-    auto decodificar = [&](double escala) {
-        if (!LeerImagen(path, img, error, conMedidas ? escala : 1.0))
+    const bool jpeg = formato == "jpeg" || formato == "jpg";
+    auto decodificar = [&](double necesaria) {
+        // Always larger than the last decode, which did not cover it.
+        escala = conMedidas ? EscalaDecodificacion(std::max(necesaria, escala * 1.01), jpeg) : 1.0;
+        if (!LeerImagen(path, img, error, escala))
             return false;
         real = conMedidas ? std::min(1.0, double(std::max(img.width(), img.height()))
                                               / std::max(bruto.width(), bruto.height()))
                           : 1.0;
         return true;
     };
-    if (!decodificar(std::min(1.0, 4 * factor)))
+    if (!decodificar(factor))
         return false;
 
     std::unique_ptr<TfrProceso> proceso;
@@ -238,8 +260,14 @@ bool ReducirImagen(const QString &path, QString &result, QString *error)
         if (bajo > 0 && siguiente <= bajo)
             siguiente = alto > 0 ? std::sqrt(bajo * alto) : bajo * 1.03;
         siguiente = std::min(siguiente, 1.0);
-        if (siguiente > real && real < 1.0 && redecodificado++ < 2 && !decodificar(std::min(1.0, 2 * siguiente)))
-            return false;
+        if (siguiente > real && real < 1.0) {
+            // The decoded picture itself is tried before a larger decode,
+            // which costs far more than one encode: it may fit near the limit.
+            if (factor < real && bajo < real)
+                siguiente = real;
+            else if (redecodificado++ < 3 && !decodificar(siguiente))
+                return false;
+        }
         if (Medidas(img, std::min(1.0, siguiente / real)) == medidas) {
             if (!mejor.isEmpty())
                 break;

@@ -14,6 +14,12 @@
 // server, a deadline) leaves Respuesta() empty and reports nothing: callers
 // show what they get. The client may be deleted during the wait; Consultar
 // then returns without touching it.
+//
+// A reply ends with its Content-Length or its last chunk, also when the
+// server keeps the connection open; one with neither ends when the server
+// closes or a piece of it holds "</HTML". A chunked body is kept without
+// its framing (the header lines stay as they came), so markers split by
+// the chunks are found.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -43,7 +49,7 @@ public:
     static constexpr qsizetype TopeRespuesta = 2 * 1024 * 1024;
 
     void Consultar();                     // one request; the reply is left in Respuesta()
-    QString Respuesta() const;            // upper-cased; "" after any failure
+    QString Respuesta() const;            // status line, header lines and body, upper-cased; "" after any failure
     bool Ocupado() const;                 // a request is pending
 
     // The text after `inicio` up to `fin`, both markers upper-cased; ""
@@ -59,6 +65,9 @@ private:
     bool ConexionResuelta() const;
     bool Terminado() const;
     void Recoger();
+    // The reply has come whole by its length or its last chunk; bytes past
+    // its end are dropped.
+    bool RespuestaCompleta();
     void Cerrar();
 
     QTcpSocket *FSocket;

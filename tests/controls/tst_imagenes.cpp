@@ -156,6 +156,10 @@ void TstImagenes::reduccion_data()
     QTest::newRow("32000 bytes, reduced") << "p.jpg" << pequena + QByteArray(32000 - pequena.size(), '\0') << true << true;
     QTest::newRow("large photo") << "grande.jpg" << Jpeg(Foto(1600, 1200, 3)) << true << true;
     QTest::newRow("huge photo 6000x4000") << "enorme.JPG" << Jpeg(Foto(6000, 4000, 4, 12), 92) << true << true;
+    QTest::newRow("portrait photo 3000x4000") << "retrato.jpg" << Jpeg(Foto(3000, 4000, 6, 12), 92) << true << true;
+    // Heavy noise is most of the file and goes away when scaled down: the
+    // first guess is far too small and a larger decode is needed.
+    QTest::newRow("noise hides a smooth picture") << "ruido.jpg" << Jpeg(Foto(2000, 1500, 8, 60), 95) << true << true;
     QByteArray png;
     {
         QBuffer b(&png);

@@ -3,11 +3,13 @@
 // the test's own thread: the client's local event loop serves it while the
 // client waits. Each request (up to its empty line) is recorded, then
 // answered as `modo` says with the next of `respuestas` (the last one
-// again once they run out).
+// again once they run out), in one write or, with `envio`, a few bytes at
+// a time.
 #include <QList>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <functional>
@@ -15,6 +17,18 @@
 #include <utility>
 
 namespace testutil {
+
+// `cuerpo` in the chunked transfer coding, in chunks of `tamano` bytes
+// (hexadecimal sizes in capitals), with its last chunk and no trailer.
+inline QByteArray EnTrozos(const QByteArray &cuerpo, int tamano)
+{
+    QByteArray salida;
+    for (qsizetype i = 0; i < cuerpo.size(); i += tamano) {
+        const QByteArray trozo = cuerpo.mid(i, tamano);
+        salida += QByteArray::number(trozo.size(), 16).toUpper() + "\r\n" + trozo + "\r\n";
+    }
+    return salida + "0\r\n\r\n";
+}
 
 class ServidorWeb : public QObject {
 public:
@@ -68,6 +82,7 @@ public:
     QList<QByteArray> peticiones;
     int conexiones = 0;
     std::function<void()> alRecibir;     // runs after recording, before the answer
+    int envio = 0;                       // > 0: the answer goes out this many bytes per write, 2 ms apart
 
 private:
     void atender(QTcpSocket *s, QByteArray &recibido)
@@ -82,8 +97,21 @@ private:
             alRecibir();
         if (!vivo || modo == Callar)
             return;
-        s->write(respuestas.value(std::min(peticiones.size(), respuestas.size()) - 1));
-        if (modo == Responder)
+        enviar(vivo, respuestas.value(std::min(peticiones.size(), respuestas.size()) - 1), modo == Responder);
+    }
+
+    void enviar(QPointer<QTcpSocket> s, const QByteArray &resto, bool cerrar)
+    {
+        if (!s)
+            return;
+        const qsizetype n = envio > 0 ? envio : resto.size();
+        s->write(resto.left(n));
+        s->flush();
+        if (resto.size() > n) {
+            QTimer::singleShot(2, this, [this, s, rest = resto.mid(n), cerrar] { enviar(s, rest, cerrar); });
+            return;
+        }
+        if (cerrar)
             s->disconnectFromHost();
     }
 

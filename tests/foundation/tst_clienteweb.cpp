@@ -46,6 +46,8 @@ private Q_SLOTS:
     void falloNoDevuelveAnterior();
     void cierreDelServidor_data();
     void cierreDelServidor();
+    void finDeRespuesta_data();
+    void finDeRespuesta();
     void tope_data();
     void tope();
     void segundaRechazada();
@@ -313,6 +315,75 @@ void TstClienteWeb::cierreDelServidor()
     QCOMPARE(servidor.peticiones.size(), 2);
     QCOMPARE(servidor.conexiones, 2);
     QVERIFY(cliente.Respuesta().endsWith(QLatin1String("<HTML>OTRA</HTML>")));
+}
+
+// Replies framed by their length or by chunks end when their last byte has
+// come, also from a server that keeps the connection open and without a
+// closing tag; chunked bodies are read through their framing.
+void TstClienteWeb::finDeRespuesta_data()
+{
+    QTest::addColumn<QByteArray>("respuesta");
+    QTest::addColumn<int>("envio");          // bytes per write, 0 for one write
+    QTest::addColumn<bool>("cerrar");        // the server closes after the reply
+    QTest::addColumn<QByteArray>("leida");   // the reply as the client keeps it, before upper-casing
+    QTest::addColumn<QString>("version");    // the META "VERSION"
+
+    const QByteArray pagina = "<html><head><META Name=\"Version\" content=\"3.6.710.1\"></head><body>hola</body></html>";
+    const QByteArray sinCierre = "<p><META Name=\"Version\" content=\"3.6.710.1\">sin etiqueta final";
+    const QByteArray conLongitud = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                                   + QByteArray::number(sinCierre.size()) + "\r\n\r\n";
+    const QByteArray troceada = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n";
+
+    QTest::newRow("length, connection kept, no closing tag")
+        << conLongitud + sinCierre << 0 << false << conLongitud + sinCierre << "3.6.710.1";
+    QTest::newRow("length, sent a few bytes at a time")
+        << conLongitud + sinCierre << 9 << false << conLongitud + sinCierre << "3.6.710.1";
+    QTest::newRow("length, bytes past it are not the reply's")
+        << QByteArray("HTTP/1.1 200 OK\r\ncontent-length:  5\r\n\r\nhola!basura") << 0 << false
+        << QByteArray("HTTP/1.1 200 OK\r\ncontent-length:  5\r\n\r\nhola!") << "";
+    QTest::newRow("no content, connection kept") << QByteArray("HTTP/1.1 204 No Content\r\nServer: x\r\n\r\n") << 0
+                                                 << false << QByteArray("HTTP/1.1 204 No Content\r\nServer: x\r\n\r\n") << "";
+    QTest::newRow("chunks split the META, connection kept")
+        << troceada + testutil::EnTrozos(pagina, 7) << 0 << false << troceada + pagina << "3.6.710.1";
+    QTest::newRow("chunks split the META, server closes")
+        << troceada + testutil::EnTrozos(pagina, 7) << 0 << true << troceada + pagina << "3.6.710.1";
+    // Size lines, data and their line ends each split between writes.
+    QTest::newRow("chunks sent a few bytes at a time")
+        << troceada + testutil::EnTrozos(pagina, 20) << 3 << false << troceada + pagina << "3.6.710.1";
+    const QByteArray otraForma = "HTTP/1.1 200 OK\r\ntransfer-encoding: CHUNKED\r\n\r\n";
+    QTest::newRow("chunk extensions, sizes in small letters, a trailer")
+        << otraForma + "1a;nombre=valor\r\n<p><META NAME=\"VERSION\" CO\r\nc\r\nNTENT=\"7.1\">\r\n"
+                       "0\r\nX-Fin: si\r\n\r\n"
+        << 0 << false << otraForma + "<p><META NAME=\"VERSION\" CONTENT=\"7.1\">" << "7.1";
+    // What came before the server closed is kept, without its framing.
+    QTest::newRow("chunks cut short by the server")
+        << troceada + testutil::EnTrozos(pagina, 40).left(70) << 0 << true << troceada + pagina.left(60) << "3.6.710.1";
+}
+
+void TstClienteWeb::finDeRespuesta()
+{
+    QFETCH(QByteArray, respuesta);
+    QFETCH(int, envio);
+    QFETCH(bool, cerrar);
+    QFETCH(QByteArray, leida);
+    QFETCH(QString, version);
+    ServidorWeb servidor(respuesta);
+    servidor.modo = cerrar ? ServidorWeb::Responder : ServidorWeb::ResponderSinCerrar;
+    servidor.envio = envio;
+    TkqClientMetatag cliente;
+    // Well past what the reply takes: reaching it would leave the answer empty.
+    cliente.PlazoRespuesta = 5000;
+    cliente.SetWww(servidor.direccion());
+    cliente.Consultar();
+    QCOMPARE(cliente.Respuesta(), QString::fromLatin1(leida).toUpper());
+    QCOMPARE(cliente.LeerContenidoMeta(QStringLiteral("version")), version);
+
+    // Nothing of the first reply runs into the next one.
+    servidor.respuestas = {Pagina("<html>otra</html>")};
+    servidor.envio = 0;
+    cliente.Consultar();
+    QCOMPARE(servidor.peticiones.size(), 2);
+    QCOMPARE(cliente.Respuesta(), QString::fromLatin1(Pagina("<HTML>OTRA</HTML>")).toUpper());
 }
 
 void TstClienteWeb::tope_data()
