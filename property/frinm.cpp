@@ -167,7 +167,10 @@ TfrInmueble::TfrInmueble(QWidget *parent)
     connect(General, &TpagGeneral::calcularCuota, this, [this] { TBXLink1Click(); });
     connect(Privado, &TpagPrivado::copiarDatos, this, [this] { TBXButton3Click(); });
     connect(Fotos->findChild<QAction *>(QStringLiteral("fileimgBoton")), &QAction::triggered, this,
-            [this] { Comando([this] { Fotos->ElegirFicheros(); }); });
+            [this] {
+                if (!EsperandoTraduccion())
+                    Comando([this] { Fotos->ElegirFicheros(); });
+            });
     connect(Fotos, &TpagFotos::cambiada, this, &TfrInmueble::ComprobarGaleria);
     connect(Mensajes, &TpagLista::nuevo, this, [this] { btNuevoMensajeClick(); });
     connect(Mensajes, &TpagLista::modificar, this, [this] { btModificaMensajeClick(); });
@@ -363,6 +366,7 @@ void TfrInmueble::ControlLocalizar(bool &ok)
 void TfrInmueble::ControlCargarDatos()
 {
     QScopedValueRollback<bool> cargando(FCargando, true);
+    ++FCargas;
     if (!FFilaValida) {
         // No row to show: never another property's, nor the one just
         // deleted, so the form holds a blank new one.
@@ -386,6 +390,7 @@ void TfrInmueble::ControlCargarDatos()
 void TfrInmueble::ControlDatosDefault()
 {
     QScopedValueRollback<bool> cargando(FCargando, true);
+    ++FCargas;
     PonerValoresNuevos();
     General->PonerLugar(ProvinciaAgencia(), PuebloAgencia());
     setWindowTitle(QStringLiteral("Nuevo registro"));
@@ -520,6 +525,8 @@ bool TfrInmueble::Guardado(const QString &accion)
 void TfrInmueble::Subregistro(const std::function<std::unique_ptr<TfrSubregistro>()> &crear, TpagLista *lista,
                               bool modificar, const QString &aviso)
 {
+    if (EsperandoTraduccion())
+        return;
     Comando([&] {
         if (!Guardado(aviso))
             return;
@@ -536,6 +543,8 @@ void TfrInmueble::Subregistro(const std::function<std::unique_ptr<TfrSubregistro
 
 void TfrInmueble::BorrarDeLista(TpagLista *lista)
 {
+    if (EsperandoTraduccion())
+        return;
     if (!Guardado(QStringLiteral("no tiene nada que borrar.")))
         return;
     int cod = 0, orden = 0;
@@ -585,6 +594,8 @@ void TfrInmueble::btGastoBorrarClick()
 
 void TfrInmueble::aGrabarExecute()
 {
+    if (EsperandoTraduccion())
+        return;
     Comando([this] {
         ComprobarGaleria();
         Control->Grabar();
@@ -593,6 +604,8 @@ void TfrInmueble::aGrabarExecute()
 
 void TfrInmueble::aIrAnteriorExecute()
 {
+    if (EsperandoTraduccion())
+        return;
     Comando([this] {
         if (!Guardado(QStringLiteral("grábelo antes de pasar a otro inmueble.")))
             return;
@@ -603,6 +616,8 @@ void TfrInmueble::aIrAnteriorExecute()
 
 void TfrInmueble::aIrSiguienteExecute()
 {
+    if (EsperandoTraduccion())
+        return;
     Comando([this] {
         if (!Guardado(QStringLiteral("grábelo antes de pasar a otro inmueble.")))
             return;
@@ -613,6 +628,8 @@ void TfrInmueble::aIrSiguienteExecute()
 
 void TfrInmueble::aBorrarExecute()
 {
+    if (EsperandoTraduccion())
+        return;
     Comando([this] {
         if (!Guardado(QStringLiteral("no hay nada que borrar.")))
             return;
@@ -622,6 +639,8 @@ void TfrInmueble::aBorrarExecute()
 
 void TfrInmueble::TBXButton1Click()
 {
+    if (EsperandoTraduccion())
+        return;
     Comando([this] {
         ComprobarGaleria();
         // A failed save has been shown; the form stays open with the edits.
@@ -632,6 +651,8 @@ void TfrInmueble::TBXButton1Click()
 
 void TfrInmueble::btcancelarClick()
 {
+    if (EsperandoTraduccion())
+        return;
     Comando([this] {
         ComprobarGaleria();
         if (!Control->Modificado()) {
@@ -653,6 +674,8 @@ void TfrInmueble::TBXLink1Click()
 
 void TfrInmueble::TBXButton3Click()
 {
+    if (EsperandoTraduccion())
+        return;
     Comando([this] {
         {
             QScopedValueRollback<bool> cargando(FCargando, true);
@@ -739,6 +762,8 @@ void TfrInmueble::CON_HONO_PCTExit()
 
 void TfrInmueble::TBXButton4Click()
 {
+    if (EsperandoTraduccion())
+        return;
     Comando([this] {
         General->PonerPrecioVenta(Privado->PrecioFinal());
         Marcar();
@@ -762,6 +787,8 @@ bool TfrInmueble::GrabarYLocalizar()
 
 void TfrInmueble::TBXButton6Click()
 {
+    if (EsperandoTraduccion())
+        return;
     Comando([this] {
         if (!GrabarYLocalizar())
             return;
@@ -772,31 +799,61 @@ void TfrInmueble::TBXButton6Click()
     });
 }
 
+bool TfrInmueble::EsperandoTraduccion() const
+{
+    if (FTraduciendo)
+        qCInfo(lcVz) << "command refused: a translation is waiting for the web";
+    return FTraduciendo;
+}
+
+void TfrInmueble::BloquearComandos(bool bloquear)
+{
+    FTraduciendo = bloquear;
+    Anuncio->Traduciendo(bloquear);
+    for (QAction *a : {aGrabar, aIrAnterior, aIrSiguiente, aBorrar, aCancelar})
+        a->setEnabled(!bloquear);
+    if (auto *a = findChild<QAction *>(QStringLiteral("fileimgBoton")))
+        a->setEnabled(!bloquear);
+    for (const char *nombre : {"Imprimir", "TBXButton1", "btcancelar", "TBXButton3", "TBXButton4", "TBXButton6",
+                               "btNuevoMensaje", "btModificaMensaje", "TBXButton5", "btGastoNuevo",
+                               "btGastoModificar", "btGastoBorrar"})
+        if (auto *w = findChild<QWidget *>(QLatin1String(nombre)))
+            w->setEnabled(!bloquear);
+}
+
 void TfrInmueble::btTRaducirClick()
 {
     if (FTraduciendo)
         return;
     QPointer<TfrInmueble> vivo(this);
-    FTraduciendo = true;
-    Anuncio->Traduciendo(true);
+    BloquearComandos(true);
     const auto fin = qScopeGuard([vivo] {
-        if (vivo) {
-            vivo->FTraduciendo = false;
-            vivo->Anuncio->Traduciendo(false);
-        }
+        if (vivo)
+            vivo->BloquearComandos(false);
     });
     Comando([&] {
         const QString destino = Anuncio->IdiomaDestino();
         const QStringList lineas = Anuncio->LineasAnuncio();
+        // The lines belong to the record shown now, and to no other.
+        const int cargas = FCargas;
         for (int i = 0; i < lineas.size(); ++i) {
             const QString linea = lineas.at(i).trimmed();
-            const QString traduccion = linea.isEmpty() ? QString() : TraducirTexto(*clienteweb, linea, destino);
+            EstadoTraduccion estado = EstadoTraduccion::Traducida;
+            const QString traduccion =
+                linea.isEmpty() ? QString() : TraducirTexto(*clienteweb, linea, destino, &estado);
             if (!vivo)
                 return;
+            if (FCargas != cargas) {
+                ShowMessage(QStringLiteral("La traducción del anuncio se ha descartado: el formulario ya muestra "
+                                           "otro inmueble."));
+                return;
+            }
             if (!linea.isEmpty() && traduccion.isEmpty()) {
-                ShowMessage(QStringLiteral("No se ha podido traducir la línea %1 del anuncio: el servicio de "
-                                           "traducción no ha respondido.")
-                                .arg(i + 1));
+                const QString causa = estado == EstadoTraduccion::MasLarga
+                                          ? QStringLiteral("la traducción que ha devuelto el servicio es más larga "
+                                                           "de lo que se puede leer.")
+                                          : QStringLiteral("el servicio de traducción no ha respondido.");
+                ShowMessage(QStringLiteral("No se ha podido traducir la línea %1 del anuncio: ").arg(i + 1) + causa);
                 return;
             }
             Anuncio->AnadirTraduccion(traduccion);
@@ -814,6 +871,8 @@ std::function<bool(QWidget *, QPrinter &)> TfrInmueble::DialogoImpresora = [](QW
 
 void TfrInmueble::listadosClick(const QString &titulo)
 {
+    if (EsperandoTraduccion())
+        return;
     Comando([&] {
         for (const EntradaPlantilla &e : kqxmlprinter->Plantillas())
             if (e.titulo == titulo) {

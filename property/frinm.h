@@ -178,8 +178,15 @@ private:
     // when the save failed or the row is gone.
     bool GrabarYLocalizar();
 
+    // While a translation waits for the web, the commands that save,
+    // reload, delete, move to another property or change the record are
+    // off, and refused should one still be reached.
+    void BloquearComandos(bool bloquear);
+    bool EsperandoTraduccion() const;
+
     bool FCargando = false;      // editors being filled by the program
     bool FTraduciendo = false;   // a translation is waiting for the web
+    int FCargas = 0;             // records put into the editors so far
     QList<TFoto> FFotosImpresion;   // the pictures of the property being printed
     bool FFilaValida = false;    // tbInmueble stands on the row to show
     bool FBorrado = false;       // the row was just deleted

@@ -785,7 +785,12 @@ QStringList TpagAnuncio::LineasAnuncio() const
     // The lines the memo wraps its paragraphs into, as the reader sees them.
     QStringList lineas;
     PUB_BODY->ensurePolished();
+    // The memo lays out only the paragraphs it has had to show; the others
+    // are laid out here, at the same width.
+    auto *documento = qobject_cast<QPlainTextDocumentLayout *>(PUB_BODY->document()->documentLayout());
     for (QTextBlock b = PUB_BODY->document()->begin(); b.isValid(); b = b.next()) {
+        if (documento)
+            documento->ensureBlockLayout(b);
         const QTextLayout *disposicion = b.layout();
         if (!disposicion || disposicion->lineCount() == 0) {
             lineas << b.text();

@@ -6,6 +6,11 @@
 #include <QPointer>
 
 namespace {
+// The client keeps this much of an address after "http://".
+constexpr int LargoDireccion = 255;
+// A translation answer keeps at most this many characters.
+constexpr int LargoRespuesta = 256;
+
 // The client raises only a to z, so only A to Z come down again.
 QString FraseAZ(QString texto)
 {
@@ -14,7 +19,113 @@ QString FraseAZ(QString texto)
             c = QChar(c.unicode() + (u'a' - u'A'));
     if (!texto.isEmpty() && texto.at(0) >= u'a' && texto.at(0) <= u'z')
         texto[0] = QChar(texto.at(0).unicode() - (u'a' - u'A'));
-    return texto.left(256);
+    return texto;
+}
+
+// The address of a request without its text, which goes last.
+QString DireccionSinTexto(const QString &langpair)
+{
+    // The pair is encoded too: its "|" has no place in an address.
+    return HostTraduccion() + QStringLiteral("/translate_t?hl=es&ie=UTF-8&langpair=") + CodificarUrl(langpair)
+           + QStringLiteral("&text=");
+}
+
+// Room for the encoded text in the address of one request for `langpair`.
+int EspacioTexto(const QString &langpair)
+{
+    return LargoDireccion - int(DireccionSinTexto(langpair).size());
+}
+
+// `texto` cut at blanks into pieces whose encoding takes at most `espacio`
+// characters; a word too long for one piece is cut between characters,
+// never inside an escape. Empty when not even one character fits.
+QStringList PartirTexto(const QString &texto, int espacio)
+{
+    // Characters are encoded one by one, so a piece's length is the sum of
+    // its characters' lengths; a surrogate pair is one character.
+    auto largo = [](const QString &t, qsizetype desde, qsizetype n) {
+        return int(CodificarUrl(t.mid(desde, n)).size());
+    };
+    QStringList piezas;
+    QString actual;
+    int largoActual = 0;
+    for (QString palabra : texto.split(u' ', Qt::SkipEmptyParts)) {
+        const int largoPalabra = largo(palabra, 0, palabra.size());
+        if (!actual.isEmpty() && largoActual + 1 + largoPalabra <= espacio) {
+            actual += u' ' + palabra;
+            largoActual += 1 + largoPalabra;
+            continue;
+        }
+        if (!actual.isEmpty())
+            piezas << actual;
+        actual.clear();
+        largoActual = 0;
+        // A word that alone does not fit goes out in as many pieces as it needs.
+        while (largo(palabra, 0, palabra.size()) > espacio) {
+            qsizetype n = 0;
+            int usado = 0;
+            while (n < palabra.size()) {
+                const qsizetype paso = palabra.at(n).isHighSurrogate() && n + 1 < palabra.size() ? 2 : 1;
+                const int mas = largo(palabra, n, paso);
+                if (usado + mas > espacio)
+                    break;
+                usado += mas;
+                n += paso;
+            }
+            if (n == 0)
+                return {};
+            piezas << palabra.left(n);
+            palabra.remove(0, n);
+        }
+        actual = palabra;
+        largoActual = largo(palabra, 0, palabra.size());
+    }
+    if (!actual.isEmpty())
+        piezas << actual;
+    return piezas;
+}
+
+// The text box of the whole answer, however long: what the client's
+// windowed extraction would read if its windows reached that far.
+QString CajaCompleta(const QString &respuesta)
+{
+    const QString inicio = QStringLiteral("<TEXTAREA");
+    const qsizetype p = respuesta.indexOf(inicio);
+    if (p < 0)
+        return QString();
+    const qsizetype fin = respuesta.indexOf(QStringLiteral("/TEXTAREA>"), p);
+    const qsizetype mayor = respuesta.indexOf(u'>', p + inicio.size());
+    if (fin < 0 || mayor < 0 || mayor > fin)
+        return QString();
+    qsizetype menor = respuesta.indexOf(u'<', mayor + 1);
+    if (menor < 0 || menor > fin)
+        menor = fin;
+    return respuesta.mid(mayor + 1, menor - mayor - 1);
+}
+
+// One language pair for a text of any length: the answers of its pieces,
+// in order; empty (with `estado` set) when any piece got nothing, or when
+// not even one character fits an address.
+QStringList TraducirPiezas(TkqClientWeb &cliente, const QString &texto, const QString &langpair,
+                           EstadoTraduccion &estado)
+{
+    const int espacio = EspacioTexto(langpair);
+    const QStringList piezas =
+        CodificarUrl(texto).size() <= espacio ? QStringList{texto} : PartirTexto(texto, espacio);
+    estado = EstadoTraduccion::SinRespuesta;
+    QPointer<TkqClientWeb> vivo(&cliente);
+    QStringList respuestas;
+    for (const QString &pieza : piezas) {
+        const QString respuesta = TraducirPaso(cliente, pieza, langpair, &estado);
+        // The client may be gone with its form.
+        if (respuesta.isEmpty() || !vivo) {
+            if (estado == EstadoTraduccion::Traducida)
+                estado = EstadoTraduccion::SinRespuesta;
+            return {};
+        }
+        respuestas << respuesta;
+    }
+    return respuestas;
 }
 }
 
@@ -39,29 +150,49 @@ QString CodificarUrl(const QString &texto)
     return QString::fromLatin1(resultado);
 }
 
-QString TraducirPaso(TkqClientWeb &cliente, const QString &texto, const QString &langpair)
+QString TraducirPaso(TkqClientWeb &cliente, const QString &texto, const QString &langpair, EstadoTraduccion *estado)
 {
-    // The pair is encoded too: its "|" has no place in an address.
-    cliente.SetWww(QStringLiteral("http://") + HostTraduccion() + QStringLiteral("/translate_t?hl=es&ie=UTF-8")
-                   + QStringLiteral("&langpair=") + CodificarUrl(langpair) + QStringLiteral("&text=")
-                   + CodificarUrl(texto));
+    cliente.SetWww(QStringLiteral("http://") + DireccionSinTexto(langpair) + CodificarUrl(texto));
     QPointer<TkqClientWeb> vivo(&cliente);
     cliente.Consultar();
-    if (!vivo)
+    if (!vivo) {
+        if (estado)
+            *estado = EstadoTraduccion::SinRespuesta;
         return QString();
+    }
     const QString caja = TkqClientWeb::ExtraerEntre(cliente.Respuesta(), QStringLiteral("<TEXTAREA"),
                                                     QStringLiteral("/TEXTAREA>"));
-    return TkqClientWeb::ExtraerEntre(caja, QStringLiteral(">"), QStringLiteral("<"));
+    const QString resultado = TkqClientWeb::ExtraerEntre(caja, QStringLiteral(">"), QStringLiteral("<"));
+    if (estado) {
+        if (!resultado.isEmpty())
+            *estado = EstadoTraduccion::Traducida;
+        else if (!CajaCompleta(cliente.Respuesta()).isEmpty())
+            *estado = EstadoTraduccion::MasLarga;
+        else
+            *estado = EstadoTraduccion::SinRespuesta;
+    }
+    return resultado;
 }
 
-QString TraducirTexto(TkqClientWeb &cliente, const QString &texto, const QString &destino)
+QString TraducirTexto(TkqClientWeb &cliente, const QString &texto, const QString &destino, EstadoTraduccion *estado)
 {
+    EstadoTraduccion propio = EstadoTraduccion::SinRespuesta;
+    EstadoTraduccion &e = estado ? *estado : propio;
+    e = EstadoTraduccion::SinRespuesta;
     if (texto.isEmpty())
         return QString();
     QPointer<TkqClientWeb> vivo(&cliente);
-    QString resultado = TraducirPaso(cliente, texto, QStringLiteral("es|en"));
+    QStringList respuestas = TraducirPiezas(cliente, texto, QStringLiteral("es|en"), e);
     // With no English text there is nothing to send on, and the client may be gone.
-    if (destino != QLatin1String("en") && !resultado.isEmpty() && vivo)
-        resultado = TraducirPaso(cliente, resultado, QStringLiteral("en|") + destino);
-    return FraseAZ(resultado);
+    if (destino != QLatin1String("en") && !respuestas.isEmpty() && vivo)
+        respuestas = TraducirPiezas(cliente, respuestas.join(u' '), QStringLiteral("en|") + destino, e);
+    if (respuestas.isEmpty())
+        return QString();
+    for (QString &r : respuestas) {
+        // Pieces are joined with one blank of our own.
+        if (respuestas.size() > 1)
+            r = r.trimmed();
+        r = r.left(LargoRespuesta);
+    }
+    return FraseAZ(respuestas.join(u' '));
 }

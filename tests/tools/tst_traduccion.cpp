@@ -22,6 +22,30 @@ QByteArray Pagina(const QByteArray &traduccion)
              "style=\"overflow-y: hidden; overflow-x: auto; box-sizing: border-box\">"
            + traduccion + "</textarea></body></html>";
 }
+
+// A line of an advert as a display line shows it: 160 characters, many of
+// them accented, so its encoding is far longer than one request holds.
+const QString LineaLarga = QString::fromUtf8(
+    "Ático único en señorial edificio, salón con balcón, habitación principal, baño, calefacción, "
+    "jardín, terraza, garaje, trastero, ascensor y más; también piscina común.");
+
+// The letters a to z raised, as the client hands the page back.
+QString MayusculasAZ(QString t)
+{
+    for (QChar &c : t)
+        if (c >= u'a' && c <= u'z')
+            c = c.toUpper();
+    return t;
+}
+
+// Answers each request with its own text as the translation.
+void Eco(ServidorWeb &servidor)
+{
+    servidor.alRecibir = [&servidor] {
+        const QString texto = servidor.parametros(servidor.peticiones.size() - 1).value(3).second;
+        servidor.respuestas = {Pagina(texto.toUtf8())};
+    };
+}
 }
 
 class TstTraduccion : public QObject {
@@ -33,6 +57,10 @@ private Q_SLOTS:
     void traducir_data();
     void traducir();
     void ampersand();
+    void trozos_data();
+    void trozos();
+    void estado_data();
+    void estado();
 };
 
 void TstTraduccion::codificarUrl_data()
@@ -139,6 +167,122 @@ void TstTraduccion::ampersand()
     QCOMPARE(TraducirTexto(cliente, texto, QStringLiteral("en")), QStringLiteral("Garden & pool"));
     const Parametros esperado{{"hl", "es"}, {"ie", "UTF-8"}, {"langpair", "es|en"}, {"text", texto}};
     QCOMPARE(servidor.parametros(0), esperado);
+}
+
+// A text whose encoding does not fit one address is asked in pieces that
+// fit, cut at blanks (a word only when it alone is too long, never inside
+// an escape), and every piece comes back in the result.
+void TstTraduccion::trozos_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("destino");
+    QTest::addColumn<bool>("palabrasEnteras");
+    QTest::addColumn<int>("minimoPeticiones");
+    QTest::newRow("short line, one request") << QString::fromUtf8("casa con jardín") << "en" << true << 1;
+    QTest::newRow("160 accented characters") << LineaLarga << "en" << true << 2;
+    QTest::newRow("160 accented characters to french") << LineaLarga << "fr" << true << 4;
+    QTest::newRow("one word longer than a request")
+        << QString::fromUtf8("piso ") + QString::fromUtf8("áéíóúñ").repeated(10) + QString::fromUtf8(" con ático")
+        << "en" << false << 2;
+}
+
+void TstTraduccion::trozos()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, destino);
+    QFETCH(bool, palabrasEnteras);
+    QFETCH(int, minimoPeticiones);
+    QVERIFY(texto.size() < 256);
+    testutil::ProgramFolder pf(false);
+    ServidorWeb servidor;
+    Eco(servidor);
+    pf.set("Web", "Traduccion", servidor.host());
+    TkqClientWeb cliente;
+    const QString resultado = TraducirTexto(cliente, texto, destino);
+
+    QMap<QString, QStringList> enviados;   // language pair -> texts sent, in order
+    for (int i = 0; i < servidor.peticiones.size(); ++i) {
+        const QByteArray d = servidor.destino(i);
+        // What the client keeps of the address after "http://".
+        QVERIFY2(servidor.host().size() + d.size() <= 255, d.constData());
+        for (qsizetype p = d.indexOf('%'); p >= 0; p = d.indexOf('%', p + 1))
+            QVERIFY2(p + 2 < d.size() && isxdigit(d.at(p + 1)) && isxdigit(d.at(p + 2)), d.constData());
+        enviados[servidor.parametros(i).value(2).second] << servidor.parametros(i).value(3).second;
+    }
+    QVERIFY(servidor.peticiones.size() >= minimoPeticiones);
+    // Spanish goes out whole; the English answer goes on whole as well.
+    QStringList pares{QStringLiteral("es|en")};
+    QStringList originales{texto};
+    if (destino != QLatin1String("en")) {
+        pares << QStringLiteral("en|") + destino;
+        originales << MayusculasAZ(texto);
+    }
+    QStringList claves = pares;
+    claves.sort();
+    QCOMPARE(enviados.keys(), claves);
+    for (int i = 0; i < pares.size(); ++i) {
+        const QStringList trozos = enviados.value(pares.at(i));
+        QVERIFY(!trozos.isEmpty());
+        if (palabrasEnteras)
+            QCOMPARE(trozos.join(u' '), originales.at(i));
+        QCOMPARE(trozos.join(QString()).remove(u' '), QString(originales.at(i)).remove(u' '));
+    }
+    if (palabrasEnteras)
+        QVERIFY2(resultado.compare(texto, Qt::CaseInsensitive) == 0, qPrintable(resultado));
+    QVERIFY2(QString(resultado).remove(u' ').compare(QString(texto).remove(u' '), Qt::CaseInsensitive) == 0,
+             qPrintable(resultado));
+    QVERIFY(resultado.at(0).isUpper());
+}
+
+// Why a translation came back empty, told apart: nothing usable, or a
+// text box longer than the client's reply window reads. A piece that fails
+// leaves nothing of the others.
+void TstTraduccion::estado_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QList<QByteArray>>("respuestas");
+    QTest::addColumn<bool>("callar");
+    QTest::addColumn<QString>("esperado");
+    QTest::addColumn<EstadoTraduccion>("estado");
+    const QString casa = QString::fromUtf8("casa con jardín");
+    const QByteArray larga = "HTTP/1.1 200 OK\r\n\r\n<html><body><textarea name=t>" + QByteArray("HOUSE ").repeated(60)
+                             + "</textarea></body></html>";
+    QTest::newRow("translated") << casa << QList<QByteArray>{Pagina("HOUSE WITH GARDEN")} << false
+                                << "House with garden" << EstadoTraduccion::Traducida;
+    QTest::newRow("no text box") << casa << QList<QByteArray>{"HTTP/1.1 200 OK\r\n\r\n<html>error</html>"} << false
+                                 << "" << EstadoTraduccion::SinRespuesta;
+    QTest::newRow("empty text box") << casa << QList<QByteArray>{Pagina("")} << false << ""
+                                    << EstadoTraduccion::SinRespuesta;
+    QTest::newRow("silent server") << casa << QList<QByteArray>{Pagina("X")} << true << ""
+                                   << EstadoTraduccion::SinRespuesta;
+    QTest::newRow("text box longer than the window") << casa << QList<QByteArray>{larga} << false << ""
+                                                     << EstadoTraduccion::MasLarga;
+    QTest::newRow("second piece longer than the window")
+        << LineaLarga << QList<QByteArray>{Pagina("FIRST PART"), larga} << false << "" << EstadoTraduccion::MasLarga;
+    QTest::newRow("second piece without text box")
+        << LineaLarga << QList<QByteArray>{Pagina("FIRST PART"), "HTTP/1.1 200 OK\r\n\r\n<html>error</html>"} << false
+        << "" << EstadoTraduccion::SinRespuesta;
+}
+
+void TstTraduccion::estado()
+{
+    QFETCH(QString, texto);
+    QFETCH(QList<QByteArray>, respuestas);
+    QFETCH(bool, callar);
+    QFETCH(QString, esperado);
+    QFETCH(EstadoTraduccion, estado);
+    testutil::ProgramFolder pf(false);
+    ServidorWeb servidor;
+    servidor.respuestas = respuestas;
+    if (callar)
+        servidor.modo = ServidorWeb::Callar;
+    pf.set("Web", "Traduccion", servidor.host());
+    TkqClientWeb cliente;
+    cliente.PlazoRespuesta = 300;
+    EstadoTraduccion obtenido = EstadoTraduccion::Traducida;
+    QCOMPARE(TraducirTexto(cliente, texto, QStringLiteral("en"), &obtenido), esperado);
+    QCOMPARE(obtenido, estado);
+    QCOMPARE(servidor.peticiones.size(), respuestas.size());
 }
 
 QTEST_GUILESS_MAIN(TstTraduccion)
