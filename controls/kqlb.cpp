@@ -1,5 +1,6 @@
 #include "kqlb.h"
 
+#include "kqdialogs.h"
 #include "umsg.h"
 
 #include <QAction>
@@ -117,10 +118,14 @@ QUrl TkqwwwLabel::UrlEnlace(const QString &link)
     return link.contains(u'@') ? UrlCorreo(link) : UrlWeb(link);
 }
 
-void TkqwwwLabel::AbrirEnlace(const QString &url)
+bool TkqwwwLabel::AbrirEnlace(const QString &url)
 {
-    // A browser that cannot be started is not reported.
-    QDesktopServices::openUrl(UrlWeb(url));
+    const QUrl direccion = UrlWeb(url);
+    if (QDesktopServices::openUrl(direccion))
+        return true;
+    // Named without its query: a suggestion carries the whole message there.
+    ShowMessage(QStringLiteral("No se ha podido abrir el navegador en %1").arg(direccion.host() + direccion.path()));
+    return false;
 }
 
 void TkqwwwLabel::doClick()
@@ -130,8 +135,8 @@ void TkqwwwLabel::doClick()
     if (!vivo)
         return;
     colorTexto(this, kVisitado);
-    if (m_link.contains(u'@'))
-        QDesktopServices::openUrl(UrlCorreo(m_link));
-    else
+    if (!m_link.contains(u'@'))
         AbrirEnlace(m_link);
+    else if (!QDesktopServices::openUrl(UrlCorreo(m_link)))
+        ShowMessage(QStringLiteral("No se ha podido abrir el programa de correo para %1").arg(m_link.trimmed()));
 }

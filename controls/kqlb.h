@@ -54,7 +54,8 @@ private:
 };
 
 // Opens its link in the web browser, or starts an e-mail message when the
-// link holds "@".
+// link holds "@". A browser or mail program that cannot be started is
+// reported through the dialog service.
 class TkqwwwLabel : public TkqLinkLabelCustom {
     Q_OBJECT
     Q_PROPERTY(QString link READ link WRITE SetLink)
@@ -64,8 +65,9 @@ public:
     QString link() const { return m_link; }
     // An empty caption shows the link.
     void SetLink(const QString &value);
-    // Opens the address in the default web browser.
-    void AbrirEnlace(const QString &url);
+    // Opens the address in the default web browser; false, after saying
+    // so, when none can be started.
+    bool AbrirEnlace(const QString &url);
 
     // The address a link opens: "mailto:" for e-mail addresses (the
     // address is the URL's path, so it cannot add headers), otherwise the

@@ -25,6 +25,7 @@
 #include "ulog.h"
 #include "umsg.h"
 #include "upath.h"
+#include "utipo.h"
 
 namespace {
 
@@ -108,11 +109,16 @@ TGastos GastosHipoteca(double prestamo)
 
 double Cuota(double prestamo, double tipo, double anyos)
 {
+    const double meses = 12 * anyos;
+    if (meses <= 0)
+        return 0;   // no term to spread the loan over
     const double r = tipo / 1200;
-    const double q = std::pow(1 + r, 12 * anyos);
-    // A zero rate or a zero term: no payment rather than a division by zero.
+    const double q = std::pow(1 + r, meses);
+    // Without interest (or with one too small to count) the loan is paid
+    // back in equal parts; the formula would divide 0 by 0. A negative
+    // rate needs nothing special: q < 1 keeps the quotient positive.
     if (q == 1)
-        return 0;
+        return std::nearbyint(prestamo / meses);
     return std::nearbyint(prestamo * r * q / (q - 1));
 }
 
@@ -196,8 +202,11 @@ void MostrarGastos(const TGastos &g, const std::array<QLabel *, 5> &etiquetas)
 
 TDatosCuota AcotarDatos(const TDatosCuota &d)
 {
-    return {Acotar(d.importe, ImporteMaximo), Acotar(d.hipoteca, ImporteMaximo), Acotar(d.tipo, TipoMaximo),
-            Acotar(d.anyos, AnyosMaximos), Acotar(d.tasacion, ImporteMaximo), Acotar(d.seguro, ImporteMaximo)};
+    // Whole years here, so the editor, the payment and the stored "PAnyos"
+    // all hold the same term.
+    return {Acotar(d.importe, ImporteMaximo), Acotar(d.hipoteca, ImporteMaximo), AcotarTipoInteres(d.tipo),
+            std::nearbyint(Acotar(d.anyos, AnyosMaximos)), Acotar(d.tasacion, ImporteMaximo),
+            Acotar(d.seguro, ImporteMaximo)};
 }
 
 int TramoGastos(double euros)
@@ -211,13 +220,12 @@ int TramoGastos(double euros)
 TResultadoCuota CalcularCuotas(const TDatosCuota &datos)
 {
     const TDatosCuota d = AcotarDatos(datos);
-    const double anyos = std::nearbyint(d.anyos);
     TResultadoCuota r;
-    r.cuota = Cuota(d.hipoteca, d.tipo, anyos);
+    r.cuota = Cuota(d.hipoteca, d.tipo, d.anyos);
     r.compraventa = GastosCompraventa(d.importe);
     r.hipoteca = GastosHipoteca(d.hipoteca);
     r.totalGastos = d.tasacion + d.seguro + r.hipoteca.Total() + r.compraventa.Total();
-    r.pagoTotal = anyos * r.cuota * 12;
+    r.pagoTotal = d.anyos * r.cuota * 12;
     r.porcentaje = d.importe == 0 ? 0 : d.hipoteca / d.importe * 100;
     return r;
 }

@@ -29,13 +29,13 @@ struct TDatosCuota {
     double seguro = 0;
 };
 
-// Inputs are held to these ranges (and to 0 below), so the payment never
-// divides by zero and no sum overflows.
+// Amounts and years are held to these ranges (and to 0 below), the rate to
+// the index's own range (utipo.h), so no sum overflows.
 inline constexpr double AnyosMaximos = 100;
-inline constexpr double TipoMaximo = 100;
 inline constexpr double ImporteMaximo = 1e12;
 
-// The same inputs within the ranges; what is not a number counts as 0.
+// The same inputs within the ranges, the years made whole (halves to the
+// even one); what is not a number counts as 0.
 TDatosCuota AcotarDatos(const TDatosCuota &datos);
 
 struct TGastos {
@@ -47,7 +47,7 @@ struct TGastos {
 };
 
 struct TResultadoCuota {
-    double cuota = 0;   // monthly payment, whole euros
+    double cuota = 0;   // monthly payment, whole euros; 0 without a term
     TGastos compraventa;
     TGastos hipoteca;
     double totalGastos = 0;

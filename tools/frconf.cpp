@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 #include "ctllog.h"
 #include "kqAutoRunCheckBox.h"
 #include "kqcomando.h"
@@ -28,6 +30,7 @@
 #include "umsg.h"
 #include "upath.h"
 #include "useg.h"
+#include "utipo.h"
 
 namespace {
 const QString kPref = QStringLiteral("Preferencias");
@@ -197,8 +200,9 @@ TConfigSistema::TConfigSistema(QWidget *parent) : QWidget(parent)
     autoBackup = Casilla(QStringLiteral("autoBackup"), QStringLiteral("Realizar copias de seguridad automaticamente"), 152, this);
     edAutoBackUpNumero = new TRxSpinEdit(this);
     edAutoBackUpNumero->setObjectName(QStringLiteral("edAutoBackUpNumero"));
-    // A backup every n-th start: n of at least 1.
-    edAutoBackUpNumero->setRange(1, 99999);
+    // A backup every n-th start: n of at least 1, and up to what the
+    // backup reads from the key (a whole number).
+    edAutoBackUpNumero->setRange(1, std::numeric_limits<int>::max());
     edAutoBackUpNumero->SetValue(20);
 
     edActivarPWD = Casilla(QStringLiteral("edActivarPWD"), QStringLiteral("Usar clave para acceder"), 151, this);
@@ -239,12 +243,13 @@ void TConfigSistema::Cargar(const TPreferencias &p)
 bool TConfigSistema::Volcar(TPreferencias &p, QString *error, QWidget **editor) const
 {
     const double euribor = edEURIBOR->Value();
-    if (!edEURIBOR->TextoValido() || euribor < 0 || euribor > 100) {
-        *error = QStringLiteral("El tipo de interés debe ser un número entre 0 y 100.");
+    if (!edEURIBOR->TextoValido() || !TipoInteresValido(euribor)) {
+        *error = QStringLiteral("El tipo de interés debe ser un número entre %1 y %2.")
+                     .arg(FormatoNumero(TipoInteresMinimo, 0), FormatoNumero(TipoInteresMaximo, 0));
         *editor = edEURIBOR;
         return false;
     }
-    // Rounded to two decimals, as the edit shows it; below 100 nothing is grouped.
+    // Rounded to two decimals, as the edit shows it; within the range nothing is grouped.
     p.euribor = FormatoNumero(euribor, 2);
     p.autoBackup = autoBackup->isChecked();
     p.autoBackupNumero = int(edAutoBackUpNumero->Value());

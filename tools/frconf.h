@@ -10,7 +10,8 @@
 // The stored password is never read back: the edit starts empty and a text
 // typed there replaces it; left empty with the lock already on, the stored
 // one stays. A save that would lock without a password, an interest rate
-// outside 0-100 or a write that fails is reported and the form stays open.
+// outside the index's range (utipo.h: negative rates included) or a write
+// that fails is reported and the form stays open.
 //
 // Each tab is a widget of its own; every editor bears the name of its
 // component, so tests find it with findChild. The folder, file and colour

@@ -2,8 +2,9 @@
 // The suggestion form: the user writes a short message (at most 150
 // characters, one carriage return per line counted) and a reply address;
 // "Enviar" opens the portal's message script in the default browser with
-// both in the query, and the browser makes the request. The form stays
-// open until "Cancelar" or the close box.
+// both in the query, and the browser makes the request (a browser that
+// cannot be started is reported). The form stays open until "Cancelar" or
+// the close box.
 //
 //   MostrarSugerencia();      // modal, for one use
 #include <QUrl>

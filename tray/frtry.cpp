@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -80,7 +81,7 @@ void TfrConfig::CrearControles()
 
     connect(ckinterval, &QCheckBox::toggled, this, [this] { ckintervalClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { EjecutarComando([this] { BitBtn1Click(); }, lcRenovix()); });
-    connect(Timer, &TTemporizador::Vencido, this, [this] { EjecutarComando([this] { RefreshEuribor(); }, lcRenovix()); });
+    connect(Timer, &TTemporizador::Vencido, this, &TfrConfig::Refrescar);
 }
 
 void TfrConfig::CrearMenu()
@@ -107,10 +108,10 @@ void TfrConfig::CrearMenu()
     separador(aAcercade, "N4");
     PopupMenu1->setDefaultAction(aEjecutar);
 
-    AlEjecutar(Actualizaahora1, [this] { RefreshEuribor(); });
+    connect(Actualizaahora1, &QAction::triggered, this, &TfrConfig::Refrescar);
     AlEjecutar(aConfiguracion, [this] { aConfiguracionExecute(); });
     AlEjecutar(aEjecutar, [] { LanzarPrograma(ProgramaSuite(QStringLiteral("vz"))); });
-    AlEjecutar(acrono, [] { LanzarPrograma(ProgramaSuite(QStringLiteral("crono"))); });
+    AlEjecutar(acrono, [this] { acronoExecute(); });
     AlEjecutar(acalc, [this] { acalcExecute(); });
     AlEjecutar(aAcercade, [] { AcercaDe(); });
 }
@@ -177,6 +178,16 @@ void TfrConfig::aConfiguracionExecute()
     SetTrayMode(false);
 }
 
+void TfrConfig::acronoExecute()
+{
+    const QString cronometro = BuscarCronometro();
+    if (cronometro.isEmpty()) {
+        ShowMessage(QStringLiteral("No se ha encontrado ningún cronómetro en este ordenador."));
+        return;
+    }
+    LanzarPrograma(cronometro);
+}
+
 void TfrConfig::acalcExecute()
 {
     const QString calculadora = BuscarCalculadora();
@@ -206,6 +217,27 @@ void TfrConfig::RefreshEuribor()
         EscribirIni(kPref, QStringLiteral("EURIBOR"), tipo);
 }
 
+void TfrConfig::Refrescar()
+{
+    QString texto;
+    try {
+        RefreshEuribor();
+        return;
+    } catch (...) {
+        texto = TextoExcepcion(std::current_exception());
+    }
+    qCWarning(lcRenovix).noquote() << "rate refresh failed:" << texto;
+    // The box waits for the user while the timer goes on: a disk that
+    // stays full must not pile up one box per tick.
+    if (FAvisoAbierto)
+        return;
+    FAvisoAbierto = true;
+    QPointer<TfrConfig> vivo(this);
+    ShowMessage(texto);
+    if (vivo)
+        FAvisoAbierto = false;
+}
+
 void TfrConfig::FormClose()
 {
     // Deleting the client ends its wait: the exit below would otherwise
@@ -215,15 +247,30 @@ void TfrConfig::FormClose()
     TfrMainForm::FormClose();
 }
 
-QString BuscarCalculadora()
+namespace {
+// The first of `programas` found on the PATH; "" when none is.
+QString PrimeroEnPath(std::initializer_list<const char *> programas)
 {
-    static const char *const calculadoras[] = {"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc", "qalculate-gtk"};
-    for (const char *nombre : calculadoras) {
+    for (const char *nombre : programas) {
         const QString ruta = QStandardPaths::findExecutable(QLatin1String(nombre));
         if (!ruta.isEmpty())
             return ruta;
     }
     return QString();
+}
+} // namespace
+
+QString BuscarCalculadora()
+{
+    return PrimeroEnPath({"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc", "qalculate-gtk"});
+}
+
+QString BuscarCronometro()
+{
+    const QFileInfo propio(ProgramaSuite(QStringLiteral("crono")));
+    if (propio.isFile() && propio.isExecutable())
+        return propio.filePath();
+    return PrimeroEnPath({"gnome-clocks", "kclock", "kronometer"});
 }
 
 } // namespace renovix

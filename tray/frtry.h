@@ -10,9 +10,13 @@
 //
 // Each tick and "Actualiza ahora!!!" fetch the portal's rate and write
 // [Preferencias] "EURIBOR" when a plausible value differs from the stored
-// one. "Configuracion" stops the timer and shows the stored settings;
-// "Grabar cambios" writes them, arms the timer anew and goes back to the
-// tray. Editors bear their components' names, so tests find them.
+// one, always with a decimal comma (the suite's form, whatever the
+// machine's locale). A write that fails is shown in one box at a time:
+// while it is open, further failures (a disk that stays full, tick after
+// tick) are only logged. "Configuracion" stops the timer and shows the
+// stored settings; "Grabar cambios" writes them, arms the timer anew and
+// goes back to the tray. Editors bear their components' names, so tests
+// find them.
 #include <QPointer>
 #include <QString>
 
@@ -38,7 +42,8 @@ public:
     void ApplyTimer();
     // Silent: a refused, failed or implausible answer writes nothing, and a
     // refresh asked for while one waits on the network does not start. A
-    // write of "main.ini" that fails raises (the commands show it).
+    // write of "main.ini" that fails raises (the timer and the menu show
+    // it, one box at a time).
     void RefreshEuribor();
     // The timer's interval for the editors' values; an unknown unit counts
     // as minutes.
@@ -71,11 +76,20 @@ private:
     void ckintervalClick();
     void BitBtn1Click();
     void aConfiguracionExecute();
+    void acronoExecute();
     void acalcExecute();
+    // RefreshEuribor for the timer and the menu, with its failure shown.
+    void Refrescar();
+
+    bool FAvisoAbierto = false;   // a failed refresh is being shown
 };
 
 // The desktop's calculator: the first of a short list of programs found on
 // the PATH; "" when none is there.
 QString BuscarCalculadora();
+// The stopwatch: "crono" of the program folder when it is there and runs,
+// else the desktop's own, the first of a short list found on the PATH;
+// "" when there is none.
+QString BuscarCronometro();
 
 } // namespace renovix

@@ -1,6 +1,7 @@
 #include "treuribor.h"
 
 #include "upath.h"
+#include "utipo.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -40,8 +41,7 @@ QString TipoEuribor(const QString &leido, QChar separador)
         return QString();
     QString conPunto = texto;
     conPunto.replace(u',', u'.');
-    const double valor = conPunto.toDouble();
-    if (valor < TipoMinimo || valor > TipoMaximo)
+    if (!TipoInteresValido(conPunto.toDouble()))
         return QString();
     return LocalizeDecimal(texto, separador);
 }

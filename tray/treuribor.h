@@ -24,18 +24,15 @@ public:
     QString LeerEuribor();
 };
 
-// The range of a plausible rate, in percent.
-constexpr double TipoMinimo = -5;
-constexpr double TipoMaximo = 25;
-
 // The first "," or "." becomes `separador`; of what follows it at most 255
 // characters remain. Renovix writes numbers in the suite's Spanish form,
 // whatever the machine's locale.
 QString LocalizeDecimal(const QString &texto, QChar separador = u',');
 
 // A page value as "EURIBOR" keeps it: at most two integer digits, at most
-// four decimals after "." or ",", between TipoMinimo and TipoMaximo,
-// blanks around it ignored. Anything else gives "".
+// four decimals after "." or ",", within the range every program of the
+// suite accepts (TipoInteresValido, utipo.h), blanks around it ignored.
+// Anything else gives "".
 QString TipoEuribor(const QString &leido, QChar separador = u',');
 
 } // namespace renovix

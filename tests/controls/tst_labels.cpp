@@ -110,6 +110,43 @@ private Q_SLOTS:
         QCOMPARE(navegador.abiertas.last().path(), QStringLiteral("soporte@casmira.es"));
     }
 
+    // No browser (and no mail program) can be started: the click says so,
+    // naming the address without its query.
+    void navegadorAusente_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("host") << "foro.casmira.es" << "No se ha podido abrir el navegador en foro.casmira.es";
+        QTest::newRow("path and query") << "http://www.casmira.es/cgibin/msg.php?DE=a&MENSAJE=hola"
+                                        << "No se ha podido abrir el navegador en www.casmira.es/cgibin/msg.php";
+        QTest::newRow("mail") << "soporte@casmira.es"
+                              << "No se ha podido abrir el programa de correo para soporte@casmira.es";
+    }
+    void navegadorAusente()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, mensaje);
+        testutil::ProgramFolder pf(false);
+        for (const char *scheme : {"http", "https", "mailto"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        const auto volver = qScopeGuard([this] {
+            for (const char *scheme : {"http", "https", "mailto"})
+                QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &navegador, "abrir");
+        });
+        QWidget form;
+        auto *lb = new TkqwwwLabel(QStringLiteral("Enlace"), &form);
+        lb->SetLink(link);
+        lb->resize(120, 20);
+        pulsar(lb);
+        QCOMPARE(pf.dialogs->texts(), QStringList{mensaje});
+        QCOMPARE(lb->palette().color(QPalette::WindowText), QColor(0, 0, 0x80));
+        if (!link.contains(u'@')) {
+            QVERIFY(!lb->AbrirEnlace(link));
+            QCOMPARE(pf.dialogs->texts(), (QStringList{mensaje, mensaje}));
+        }
+        QVERIFY(navegador.abiertas.isEmpty());
+    }
+
     void linkLabelClick()
     {
         testutil::ProgramFolder pf(false);

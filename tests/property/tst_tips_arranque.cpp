@@ -44,6 +44,19 @@ private:
     QPointer<TfrTips> ultimo;
 };
 
+// Counts the activations of a window.
+class Activaciones : public QObject {
+public:
+    explicit Activaciones(QWidget *w) { w->installEventFilter(this); }
+    int n = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::WindowActivate)
+            ++n;
+        return false;
+    }
+};
+
 } // namespace
 
 class TstTipsArranque : public QObject {
@@ -102,6 +115,40 @@ private Q_SLOTS:
         w->AvisoDia->trigger();
         QCOMPARE(vigia.vistos, 2);
         QCOMPARE(pf->get("Preferencias", "InicioTips"), QString("N"));
+        QVERIFY(pf->dialogs->shown.isEmpty());
+    }
+
+    // Ticked from the menu while the program runs: the choice is for the
+    // next start; the window, active again, does not open the tip at once.
+    void marcarDesdeElMenu()
+    {
+        pf->set("Preferencias", "InicioTips", "N");
+        Vigia vigia([](TfrTips *f) {
+            if (!f->InicioTips->isChecked())
+                QTest::mouseClick(f->InicioTips, Qt::LeftButton);
+            QTest::mouseClick(f->TBXButton1, Qt::LeftButton);
+        });
+        {
+            auto w = ventana();
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+            QTest::qWait(50);
+            QCOMPARE(vigia.vistos, 0);
+
+            w->AvisoDia->trigger();
+            QCOMPARE(vigia.vistos, 1);
+            QCOMPARE(pf->get("Preferencias", "InicioTips"), QString("S"));
+            // The window comes to the front again, as the desktop brings it back.
+            Activaciones activaciones(w.get());
+            w->activateWindow();
+            QTRY_VERIFY(activaciones.n > 0);
+            QTest::qWait(100);
+            QCOMPARE(vigia.vistos, 1);
+        }
+
+        // The next start shows it.
+        auto w = ventana();
+        QTRY_COMPARE(vigia.vistos, 2);
+        QCOMPARE(pf->get("Preferencias", "InicioTips"), QString("S"));
         QVERIFY(pf->dialogs->shown.isEmpty());
     }
 };

@@ -13,6 +13,7 @@
 #include "kqlbinf.h"
 #include "testutil.h"
 #include "uexe.h"
+#include "utipo.h"
 
 #include <cmath>
 #include <limits>
@@ -31,7 +32,10 @@ private Q_SLOTS:
     void calculoFinito();
     void cuota_data();
     void cuota();
+    void plazoEntero_data();
+    void plazoEntero();
     void desdeLaFicha();
+    void tipoNegativoGuardado();
     void sinPrecio();
     void cambioDeTramo_data();
     void cambioDeTramo();
@@ -146,8 +150,11 @@ void TstCalculadora::calculoFinito_data()
     };
     // (1 + 100/1200) to the 12,000th power is beyond a double.
     QTest::newRow("1000 years at 100 %") << TDatosCuota{100000, 80000, 100, 1000, 180, 300}
-                                         << TDatosCuota{100000, 80000, 100, 100, 180, 300};
-    QTest::newRow("rate beyond 100") << con(&TDatosCuota::tipo, 1e6) << con(&TDatosCuota::tipo, 100);
+                                         << TDatosCuota{100000, 80000, TipoInteresMaximo, 100, 180, 300};
+    QTest::newRow("rate beyond the range") << con(&TDatosCuota::tipo, 1e6) << con(&TDatosCuota::tipo, TipoInteresMaximo);
+    QTest::newRow("rate below the range") << con(&TDatosCuota::tipo, -1e6) << con(&TDatosCuota::tipo, TipoInteresMinimo);
+    QTest::newRow("lowest rate over 100 years") << TDatosCuota{100000, 80000, -1e6, 1000, 180, 300}
+                                                << TDatosCuota{100000, 80000, TipoInteresMinimo, 100, 180, 300};
     QTest::newRow("negative years") << con(&TDatosCuota::anyos, -30) << con(&TDatosCuota::anyos, 0);
     QTest::newRow("negative value") << con(&TDatosCuota::importe, -1) << con(&TDatosCuota::importe, 0);
     QTest::newRow("loan at the largest double") << con(&TDatosCuota::hipoteca, 1.7e308)
@@ -192,8 +199,14 @@ void TstCalculadora::cuota_data()
     QTest::newRow("100,000 at 6 % over 1 year")
         << "100000" << "6" << "1" << QString::fromUtf8("8.607,00 €") << "(1.432.084 ptas)"
         << QString::fromUtf8("103.284,00 €");
-    QTest::newRow("rate 0") << "100000" << "0" << "30" << QString::fromUtf8("0,00 €") << "(0 ptas)"
-                            << QString::fromUtf8("0,00 €");
+    // Without interest the loan is paid back in equal parts: 100.000 / 360.
+    QTest::newRow("rate 0") << "100000" << "0" << "30" << QString::fromUtf8("278,00 €") << "(46.255 ptas)"
+                            << QString::fromUtf8("100.080,00 €");
+    // A negative index: less than the loan is paid back (427,94 before rounding).
+    QTest::newRow("rate -0,25") << "160000" << "-0,25" << "30" << QString::fromUtf8("428,00 €") << "(71.213 ptas)"
+                                << QString::fromUtf8("154.080,00 €");
+    QTest::newRow("lowest rate") << "100000" << "-5" << "1" << QString::fromUtf8("8.109,00 €") << "(1.349.224 ptas)"
+                                 << QString::fromUtf8("97.308,00 €");
     QTest::newRow("no term") << "100000" << "6" << "0" << QString::fromUtf8("0,00 €") << "(0 ptas)"
                              << QString::fromUtf8("0,00 €");
     // Years are whole, halves going to the even one: 2,5 and 1,5 are both 2.
@@ -219,6 +232,48 @@ void TstCalculadora::cuota()
     QTEST(f->edCuota_copia->text(), "cuota");
     QTEST(f->lbptas->text(), "ptas");
     QTEST(f->edTotalFinal->text(), "total");
+}
+
+// The term is whole years: what the editor shows once left, what the
+// payment is computed with and what closing stores are one number.
+void TstCalculadora::plazoEntero_data()
+{
+    QTest::addColumn<QString>("guardado");   // "PAnyos" before opening
+    QTest::addColumn<QString>("tecleado");   // null: left as it opened
+    QTest::addColumn<QString>("visto");
+    QTest::addColumn<QString>("cuota");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("grabado");
+    const QString dos = QString::fromUtf8("4.432,00 €"), totalDos = QString::fromUtf8("106.368,00 €");
+    // Halves go to the even number of years.
+    QTest::newRow("2,5 typed") << "30" << "2,5" << "2" << dos << totalDos << "2";
+    QTest::newRow("3,5 typed") << "30" << "3,5" << "4" << QString::fromUtf8("2.349,00 €") << QString::fromUtf8("112.752,00 €") << "4";
+    QTest::newRow("2,5 stored") << "2,5" << QString() << "2" << dos << totalDos << "2";
+    QTest::newRow("whole years typed") << "30" << "25" << "25" << QString::fromUtf8("644,00 €") << QString::fromUtf8("193.200,00 €") << "25";
+}
+
+void TstCalculadora::plazoEntero()
+{
+    QFETCH(QString, guardado);
+    QFETCH(QString, tecleado);
+    carpeta->set("Preferencias", "PAnyos", guardado);
+    {
+        auto f = abrir();
+        teclear(f->edHipoteca, "100000");
+        teclear(f->edTipo, "6");
+        if (!tecleado.isNull())
+            teclear(f->edAnyos, tecleado);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTEST(f->edAnyos->text(), "visto");
+        QTEST(f->edCuota->text(), "cuota");
+        QTEST(f->edTotalFinal->text(), "total");
+        QTest::mouseClick(f->btCalcular, Qt::LeftButton);
+        QTEST(f->edAnyos->text(), "visto");
+        QTEST(f->edCuota->text(), "cuota");
+        QTest::mouseClick(f->btCerrar, Qt::LeftButton);
+    }
+    QTEST(carpeta->get("Preferencias", "PAnyos"), "grabado");
+    QVERIFY(carpeta->dialogs->shown.isEmpty());
 }
 
 // The property form's way in, with the settings a fresh install ships.
@@ -265,6 +320,26 @@ void TstCalculadora::desdeLaFicha()
     QCOMPARE(carpeta->get("Preferencias", "Ptasacion"), QStringLiteral("180"));
     QCOMPARE(carpeta->get("Preferencias", "PSeguro"), QStringLiteral("300"));
     QCOMPARE(carpeta->get("Preferencias", "Euribor"), QStringLiteral("3,3"));
+}
+
+// A negative index stored by the tray program or the preferences is used
+// as it is: 160.000 over 30 years at -0,25 %.
+void TstCalculadora::tipoNegativoGuardado()
+{
+    carpeta->set("Preferencias", "Euribor", "-0,25");
+    carpeta->set("Preferencias", "PAnyos", "30");
+    QString tipo, cuota;
+    QTimer::singleShot(0, this, [&] {
+        if (auto *f = qobject_cast<Tfrcalculos *>(QApplication::activeModalWidget())) {
+            tipo = f->edTipo->text();
+            cuota = f->edCuota->text();
+            f->reject();
+        }
+    });
+    MostrarCalculadora(200000);
+    QCOMPARE(tipo, QStringLiteral("-0,25"));
+    QCOMPARE(cuota, QString::fromUtf8("428,00 €"));
+    QCOMPARE(carpeta->get("Preferencias", "Euribor"), QStringLiteral("-0,25"));
 }
 
 // The main window's way in: no price, nothing computed, the stored settings shown.
@@ -346,8 +421,8 @@ void TstCalculadora::entradasExtremas_data()
     QTest::addColumn<QString>("acotado");   // what the editor shows on leaving it
     QTest::newRow("negative years") << "edAnyos" << "-30" << "0";
     QTest::newRow("a thousand years") << "edAnyos" << "1000" << "100";
-    QTest::newRow("negative rate") << "edTipo" << "-6" << "0,00";
-    QTest::newRow("rate of 500 %") << "edTipo" << "500" << "100,00";
+    QTest::newRow("rate below the range") << "edTipo" << "-6" << "-5,00";
+    QTest::newRow("rate of 500 %") << "edTipo" << "500" << "25,00";
     QTest::newRow("negative loan") << "edHipoteca" << "-100000" << QString::fromUtf8("0,00 €");
     QTest::newRow("value 0 with a loan") << "edimporte" << "0" << QString::fromUtf8("0,00 €");
     QTest::newRow("huge value") << "edimporte" << "99999999999999999999" << QString::fromUtf8("1000000000000,00 €");

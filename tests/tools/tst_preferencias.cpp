@@ -312,9 +312,16 @@ void TstPreferencias::euribor_data()
     QTest::newRow("decimal point") << "" << "3.5" << "3,50";
     QTest::newRow("nothing stored") << "" << QString() << "0,00";
     QTest::newRow("0") << "4" << "0" << "0,00";
-    QTest::newRow("100") << "" << "100" << "100,00";
-    QTest::newRow("above 100") << "" << "100,01" << QString();
-    QTest::newRow("negative") << "" << "-0,5" << QString();
+    // The index was below 0 for years: a stored negative rate must not
+    // block the saving of every other preference.
+    QTest::newRow("stored negative") << "-0,25" << QString() << "-0,25";
+    QTest::newRow("negative") << "" << "-0,5" << "-0,50";
+    QTest::newRow("lower bound") << "" << "-5" << "-5,00";
+    QTest::newRow("below the range") << "" << "-5,01" << QString();
+    QTest::newRow("upper bound") << "" << "25" << "25,00";
+    QTest::newRow("above the range") << "" << "25,01" << QString();
+    QTest::newRow("100") << "" << "100" << QString();
+    QTest::newRow("stored above the range") << "30" << QString() << QString();
     // "3.500" is three thousand five hundred to a Spanish eye.
     QTest::newRow("thousands") << "" << "3.500" << QString();
     QTest::newRow("stored word") << "alto" << QString() << QString();
@@ -333,7 +340,7 @@ void TstPreferencias::euribor()
         Escribir(*f, Control<QWidget>(f.get(), "edEURIBOR"), tecleado);
     QCOMPARE(Guardar(*f), !grabado.isNull());
     if (grabado.isNull()) {
-        QCOMPARE(pf->dialogs->texts(), QStringList{QString::fromUtf8("El tipo de interés debe ser un número entre 0 y 100.")});
+        QCOMPARE(pf->dialogs->texts(), QStringList{QString::fromUtf8("El tipo de interés debe ser un número entre -5 y 25.")});
         QCOMPARE(f->PageControl->currentWidget(), f->Sistema);
         QCOMPARE(testutil::leer(pf->ini()), antes);
     } else {
@@ -354,6 +361,11 @@ void TstPreferencias::periodoCopias_data()
     QTest::newRow("stored negative") << "-3" << QString() << "20";
     QTest::newRow("stored word") << "siempre" << QString() << "20";
     QTest::newRow("typed 0") << "7" << "0" << "7";
+    // Any period the key holds as a whole number, as the backup reads it.
+    QTest::newRow("stored above 99.999") << "250000" << QString() << "250000";
+    QTest::newRow("typed a million") << "7" << "1000000" << "1000000";
+    QTest::newRow("largest whole number") << "2147483647" << QString() << "2147483647";
+    QTest::newRow("stored beyond a whole number") << "2147483648" << QString() << "20";
 }
 
 void TstPreferencias::periodoCopias()

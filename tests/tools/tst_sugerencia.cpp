@@ -53,6 +53,7 @@ private Q_SLOTS:
     void limite();
     void envio_data();
     void envio();
+    void envioSinNavegador();
     void historialDelCorreo();
     void mostrar();
 };
@@ -150,6 +151,28 @@ void TstSugerencia::envio()
     QCOMPARE(portal.parametros(0), esperado);
     QVERIFY(pf.dialogs->shown.isEmpty());
     QVERIFY(f.isVisible());
+}
+
+// No browser can be started: "Enviar" says so, as "Foro del programa"
+// does, and the form stays open with the text, to try again.
+void TstSugerencia::envioSinNavegador()
+{
+    testutil::ProgramFolder pf(false);
+    pf.set("Web", "Portal", "portal.casmira.test");
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    const auto volver = qScopeGuard([this] { QDesktopServices::setUrlHandler(QStringLiteral("http"), &navegador, "abrir"); });
+
+    TfrSugerencia f;
+    f.show();
+    f.REPLYTO->setText(QStringLiteral("yo@casa.es"));
+    f.body->setPlainText(QStringLiteral("Falla la impresión"));
+    QTest::mouseClick(f.TBXButton1, Qt::LeftButton);
+
+    QCOMPARE(pf.dialogs->texts(),
+             QStringList{"No se ha podido abrir el navegador en portal.casmira.test/cgibin/user/mensaje/svmsg.php"});
+    QVERIFY(f.isVisible());
+    QCOMPARE(f.body->toPlainText(), QStringLiteral("Falla la impresión"));
+    QVERIFY(navegador.abiertas.isEmpty());
 }
 
 // The reply address is remembered when the edit is left, and offered back

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <utility>
 
 #include "foundation/servidorweb.h"
 #include "frtry.h"
@@ -36,6 +39,23 @@ QByteArray Pagina(const QByteArray &contenido, const QByteArray &estado = "200 O
 
 // Ends a test's own run of the application's event loop when the program
 // did not end by itself.
+// A message box that stays open while `mientrasAbierto` runs, as one the
+// user has not closed yet while the timer goes on ticking.
+class DialogosAbiertos : public ScriptedDialogs {
+public:
+    std::function<void()> mientrasAbierto;
+    int abiertos = 0;
+    int maximo = 0;
+    void showMessage(const QString &text) override
+    {
+        maximo = std::max(maximo, ++abiertos);
+        ScriptedDialogs::showMessage(text);
+        if (mientrasAbierto)
+            std::exchange(mientrasAbierto, {})();
+        --abiertos;
+    }
+};
+
 struct Guardia {
     QTimer reloj;
     Guardia()
@@ -68,6 +88,7 @@ private Q_SLOTS:
     void actualizar();
     void refrescoPendiente();
     void escrituraFallida();
+    void escrituraFallidaTemporizador();
     void intervalo_data();
     void intervalo();
     void intervaloLargo();
@@ -75,6 +96,8 @@ private Q_SLOTS:
     void menu();
     void calculadora_data();
     void calculadora();
+    void cronometro_data();
+    void cronometro();
     void ventanaSustituta();
     void salirDuranteConsulta();
 };
@@ -237,6 +260,65 @@ void TstRenovix::escrituraFallida()
     QVERIFY(QDir().rmdir(carpeta->ini()));
     QVERIFY(QFile::rename(apartado, carpeta->ini()));
     QCOMPARE(euribor(), QStringLiteral("3,1"));
+}
+
+// The disk stays full while the timer ticks on: one box at a time, the
+// failures while it is open only logged; a later one is shown again.
+void TstRenovix::escrituraFallidaTemporizador()
+{
+    auto dialogos = std::make_shared<DialogosAbiertos>();
+    DialogService::setInstance(dialogos);
+    preferencias(QStringLiteral("EURIBOR"), QStringLiteral("3,1"));
+    preferencias(QStringLiteral("actInterval"), QStringLiteral("S"));
+    preferencias(QStringLiteral("Interval"), QStringLiteral("1"));
+    TfrConfig f;
+    QDateTime ahora = QDateTime::currentDateTimeUtc();
+    f.Timer->SetReloj([&ahora] { return ahora; });
+    f.ApplyTimer();
+    const auto tic = [&] {
+        ahora = f.Timer->Vencimiento();
+        f.Timer->Comprobar();
+    };
+    // main.ini turns into a folder while each page is on its way (it names
+    // the portal), so every write of the rate fails.
+    const QString apartado = carpeta->ini() + QStringLiteral(".aparte");
+    const auto reparar = [&] {
+        if (QFileInfo(carpeta->ini()).isDir()) {
+            QVERIFY(QDir().rmdir(carpeta->ini()));
+            QVERIFY(QFile::rename(apartado, carpeta->ini()));
+        }
+    };
+    servidor->alRecibir = [&] {
+        QVERIFY(QFile::rename(carpeta->ini(), apartado));
+        QVERIFY(QDir().mkdir(carpeta->ini()));
+    };
+    for (int i = 0; i < 4; ++i)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("main\\.ini")));
+
+    dialogos->mientrasAbierto = [&] {
+        for (int i = 0; i < 2; ++i) {
+            reparar();
+            tic();
+        }
+    };
+    tic();
+    reparar();
+    QCOMPARE(servidor->peticiones.size(), 3);
+    QCOMPARE(dialogos->maximo, 1);
+    QCOMPARE(dialogos->shown.size(), 1);
+    QVERIFY(dialogos->shown.first().text.contains(QStringLiteral("main.ini")));
+
+    tic();
+    reparar();
+    QCOMPARE(servidor->peticiones.size(), 4);
+    QCOMPARE(dialogos->shown.size(), 2);
+    QVERIFY(f.Timer->Enabled());
+    QCOMPARE(euribor(), QStringLiteral("3,1"));
+
+    servidor->alRecibir = {};
+    tic();
+    QCOMPARE(euribor(), QStringLiteral("3,456"));
+    QCOMPARE(dialogos->shown.size(), 2);
 }
 
 void TstRenovix::intervalo_data()
@@ -412,8 +494,6 @@ void TstRenovix::menu()
     QCOMPARE(carpeta->launcher->started.size(), 1);
     f.LockActions(false);
 
-    f.acrono->trigger();
-    QCOMPARE(carpeta->launcher->started.last().program, ProgramaSuite(QStringLiteral("crono")));
     QVERIFY(carpeta->dialogs->shown.isEmpty());
 
     carpeta->launcher->succeed = false;
@@ -462,6 +542,58 @@ void TstRenovix::calculadora()
     } else {
         QCOMPARE(carpeta->launcher->started.size(), 1);
         QCOMPARE(carpeta->launcher->started.first().program, QDir(bin.path()).filePath(elegida));
+        QVERIFY(carpeta->dialogs->shown.isEmpty());
+    }
+}
+
+// "Cronometro": the suite's "crono" from the program folder when it is
+// there and runs, else the desktop's own stopwatch found on the PATH.
+void TstRenovix::cronometro_data()
+{
+    QTest::addColumn<QString>("propio");          // "crono" of the program folder: "" none, "!" not executable
+    QTest::addColumn<QStringList>("presentes");   // on the PATH
+    QTest::addColumn<QString>("elegido");         // "crono": the program folder's; "" when none may be found
+    QTest::newRow("the suite's own") << "crono" << QStringList{"gnome-clocks"} << "crono";
+    QTest::newRow("own only") << "crono" << QStringList{} << "crono";
+    QTest::newRow("own that does not run") << "!crono" << QStringList{"kclock"} << "kclock";
+    QTest::newRow("desktop stopwatch") << "" << QStringList{"gnome-clocks"} << "gnome-clocks";
+    QTest::newRow("list order") << "" << QStringList{"kronometer", "kclock"} << "kclock";
+    QTest::newRow("none") << "" << QStringList{} << "";
+}
+
+void TstRenovix::cronometro()
+{
+    QFETCH(QString, propio);
+    QFETCH(QStringList, presentes);
+    QFETCH(QString, elegido);
+    const auto crear = [](const QString &ruta, bool ejecutable) {
+        QFile p(ruta);
+        QVERIFY(p.open(QIODevice::WriteOnly));
+        p.write("#!/bin/sh\n");
+        p.close();
+        p.setPermissions(ejecutable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                    : QFile::ReadOwner | QFile::WriteOwner);
+    };
+    if (!propio.isEmpty())
+        crear(ProgramaSuite(QStringLiteral("crono")), !propio.startsWith(u'!'));
+    QTemporaryDir bin;
+    for (const QString &nombre : presentes)
+        crear(QDir(bin.path()).filePath(nombre), true);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8());
+    auto restaurar = qScopeGuard([&path] { qputenv("PATH", path); });
+    TfrConfig f;
+
+    f.acrono->trigger();
+
+    if (elegido.isEmpty()) {
+        QVERIFY(carpeta->launcher->started.isEmpty());
+        QCOMPARE(carpeta->dialogs->texts(), QStringList{QString::fromUtf8("No se ha encontrado ningún cronómetro en este ordenador.")});
+    } else {
+        QCOMPARE(carpeta->launcher->started.size(), 1);
+        const QString programa = elegido == QLatin1String("crono") ? ProgramaSuite(elegido) : QDir(bin.path()).filePath(elegido);
+        QCOMPARE(carpeta->launcher->started.first().program, programa);
+        QVERIFY(carpeta->launcher->started.first().args.isEmpty());
         QVERIFY(carpeta->dialogs->shown.isEmpty());
     }
 }
