@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTextLayout>
 #include <QtMath>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -213,9 +214,132 @@ void TInforme::PintarPagina(QPainter &p, int indice)
     p.setRenderHint(QPainter::TextAntialiasing);
     p.translate(Margen, Margen);
     p.scale(1 / kCentesimas, 1 / kCentesimas);
+    PintarFondos(p, pagina);
+    Lienzo lienzo;
     for (const TBandaColocada &b : pagina.Bandas)
-        PintarBanda(p, b, pagina.Numero);
+        PintarBanda(p, b, pagina.Numero, lienzo);
+    PintarCortadas(p, lienzo);
     p.restore();
+}
+
+void TInforme::PintarFondos(QPainter &p, const TPaginaInforme &pagina) const
+{
+    if (!FDiseno.ColorDetalle)
+        return;
+    // All of a page's fills at once, one brush per colour (see Lienzo).
+    const int ancho = cm(AnchoUtil());
+    QList<std::pair<QColor, QList<QRectF>>> porColor;
+    for (const TBandaColocada &b : pagina.Bandas) {
+        if (b.Tipo != TBandaInforme::Detalle)
+            continue;
+        const QColor color = FDiseno.ColorDetalle(b.Fila);
+        auto it = std::find_if(porColor.begin(), porColor.end(), [&color](const auto &c) { return c.first == color; });
+        if (it == porColor.end())
+            it = porColor.insert(porColor.end(), {color, {}});
+        it->second.append(QRectF(0, cm(b.Arriba), ancho, cm(b.Alto)));
+    }
+    p.save();
+    p.setPen(Qt::NoPen);
+    for (const auto &[color, cajas] : std::as_const(porColor)) {
+        p.setBrush(color);
+        p.drawRects(cajas.constData(), int(cajas.size()));
+    }
+    p.restore();
+}
+
+const TInforme::Celda &TInforme::MaquetarCelda(int letra, const QString &texto)
+{
+    QHash<QString, Celda> &celdas = FCeldas[letra];
+    auto it = celdas.constFind(texto);
+    if (it != celdas.constEnd())
+        return *it;
+    constexpr qsizetype kMaximo = 20000;
+    if (celdas.size() >= kMaximo)
+        celdas.clear();
+    // One line, as QPainter lays out a text that does not wrap.
+    QTextLayout maqueta(texto, FLetrasDetalle[letra]);
+    maqueta.setCacheEnabled(true);   // keeps the shaping for glyphRuns()
+    QTextOption opcion;
+    opcion.setTextDirection(Qt::LeftToRight);
+    maqueta.setTextOption(opcion);
+    maqueta.beginLayout();
+    QTextLine linea = maqueta.createLine();
+    linea.setLineWidth(0x01000000);
+    linea.setPosition(QPointF(0, 0));
+    maqueta.endLayout();
+    Celda c;
+    c.Glifos = maqueta.glyphRuns();
+    c.Ancho = linea.naturalTextWidth();
+    c.Avance = linea.horizontalAdvance();
+    c.Alto = linea.height();
+    return *celdas.insert(texto, std::move(c));
+}
+
+void TInforme::PintarCelda(QPainter &p, const QRectF &caja, Qt::Alignment alineacion, int letra, const QString &texto,
+                           Lienzo &lienzo)
+{
+    // Several lines, or right-to-left text: QPainter's own layout.
+    if (texto.isRightToLeft()
+        || std::any_of(texto.cbegin(), texto.cend(),
+                       [](QChar ch) { return ch == u'\n' || ch == u'\r' || ch == QChar::LineSeparator; })) {
+        p.setFont(FLetrasDetalle[letra]);
+        p.drawText(caja, int(alineacion & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, texto);
+        return;
+    }
+    if (texto.isEmpty())
+        return;
+    // Placed as QPainter::drawText places one line in a box: vertically
+    // centred, and cut at the box only when it does not fit.
+    const Celda &c = MaquetarCelda(letra, texto);
+    qreal x = 0;
+    qreal xCaja = 0;
+    if (alineacion & Qt::AlignRight) {
+        x = caja.width() - c.Avance;
+        xCaja = caja.width() - c.Ancho;
+    } else if (alineacion & Qt::AlignHCenter) {
+        x = (caja.width() - c.Avance) / 2;
+        xCaja = (caja.width() - c.Ancho) / 2;
+    }
+    const qreal y = (caja.height() - c.Alto) / 2;
+    const QPointF origen(caja.x() + x, caja.y() + y);
+    const QRectF ocupa(caja.x() + xCaja, caja.y() + y, c.Ancho, c.Alto);
+    if (caja.contains(ocupa)) {
+        for (const QGlyphRun &g : c.Glifos)
+            p.drawGlyphRun(origen, g);
+    } else if (ocupa.top() >= caja.top() && ocupa.bottom() <= caja.bottom()) {
+        // Too wide only: cut at its column, with the others of the page.
+        const QRectF franja(caja.x(), -cm(Margen), caja.width(), cm(AltoPapel));
+        lienzo.Cortadas.push_back({franja, lienzo.Color, origen, c.Glifos});
+    } else {
+        p.save();
+        p.setClipRect(caja, Qt::IntersectClip);
+        for (const QGlyphRun &g : c.Glifos)
+            p.drawGlyphRun(origen, g);
+        p.restore();
+    }
+}
+
+void TInforme::PintarCortadas(QPainter &p, const Lienzo &lienzo)
+{
+    std::vector<bool> hecha(lienzo.Cortadas.size());
+    for (size_t i = 0; i < lienzo.Cortadas.size(); ++i) {
+        if (hecha[i])
+            continue;
+        const QRectF &franja = lienzo.Cortadas[i].Franja;
+        p.save();
+        p.setClipRect(franja, Qt::IntersectClip);
+        for (size_t k = i; k < lienzo.Cortadas.size(); ++k) {
+            const Lienzo::Cortada &c = lienzo.Cortadas[k];
+            if (hecha[k] || c.Franja != franja)
+                continue;
+            if (p.pen().color() != c.Color)
+                p.setPen(c.Color);
+            for (const QGlyphRun &g : c.Glifos)
+                p.drawGlyphRun(c.Origen, g);
+            hecha[k] = true;
+        }
+        p.restore();
+    }
 }
 
 void TInforme::PintarCabecera(QPainter &p) const
@@ -232,8 +356,8 @@ void TInforme::PintarCabecera(QPainter &p) const
     p.drawText(QRectF(0, 0, ancho, cm(5)), Qt::AlignRight | Qt::AlignTop,
                FechaImpresion.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
 
-    // Titles start where their column starts and are never cut, as the
-    // labels of the original layout grew to fit their text.
+    // Titles start where their column starts and are never cut: a title
+    // label grows to fit its text.
     p.setPen(kMarino);
     p.setFont(Letra(12, true));
     for (const TColumnaInforme &c : FDiseno.Columnas)
@@ -241,8 +365,10 @@ void TInforme::PintarCabecera(QPainter &p) const
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, c.Titulo);
 }
 
-void TInforme::PintarBanda(QPainter &p, const TBandaColocada &b, int numero) const
+void TInforme::PintarBanda(QPainter &p, const TBandaColocada &b, int numero, Lienzo &lienzo)
 {
+    if (b.Tipo != TBandaInforme::Detalle)
+        lienzo.Color = QColor();   // the other bands set their own pens and fonts
     const int y = cm(b.Arriba);
     const int alto = cm(b.Alto);
     const int ancho = cm(AnchoUtil());
@@ -259,16 +385,16 @@ void TInforme::PintarBanda(QPainter &p, const TBandaColocada &b, int numero) con
         p.drawText(Caja(FDiseno.Grupo.Izquierda, y, FDiseno.Grupo.Ancho, alto), Qt::AlignLeft | Qt::AlignVCenter,
                    FDiseno.Grupo.Texto(b.Fila));
         return;
-    case TBandaInforme::Detalle:
-        if (FDiseno.ColorDetalle)
-            p.fillRect(QRectF(0, y, ancho, alto), FDiseno.ColorDetalle(b.Fila));
+    case TBandaInforme::Detalle:   // its fill is painted with the page's fills
         for (const TColumnaInforme &c : FDiseno.Columnas) {
             if (!c.Texto)
                 continue;
-            p.setPen(c.Color);
-            p.setFont(FLetrasDetalle[(c.Negrita ? 1 : 0) + (c.Cursiva ? 2 : 0)]);
-            p.drawText(Caja(c.Izquierda, y, c.Ancho, alto), (c.Alineacion & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
-                       c.Texto(b.Fila));
+            if (c.Color != lienzo.Color) {
+                p.setPen(c.Color);
+                lienzo.Color = c.Color;
+            }
+            PintarCelda(p, Caja(c.Izquierda, y, c.Ancho, alto), c.Alineacion, (c.Negrita ? 1 : 0) + (c.Cursiva ? 2 : 0),
+                        c.Texto(b.Fila), lienzo);
         }
         return;
     case TBandaInforme::Pie:
@@ -288,7 +414,7 @@ void TInforme::PintarBanda(QPainter &p, const TBandaColocada &b, int numero) con
     }
 }
 
-bool TInforme::Imprimir(QPrinter *impresora)
+bool TInforme::Imprimir(QPrinter *impresora, QString *error)
 {
     if (!impresora)
         return false;
@@ -326,7 +452,7 @@ bool TInforme::Imprimir(QPrinter *impresora)
         }
     }
     ok = p.end() && ok;
-    return ok && impresora->printerState() != QPrinter::Error && salida.Confirmar();
+    return ok && impresora->printerState() != QPrinter::Error && salida.Confirmar(error);
 }
 
 // ------------------------------------------------------------ preview
@@ -494,9 +620,11 @@ bool TVistaPreviaInforme::Imprimir()
     impresora.setFromTo(1, edPagina->maximum());
     if (!DialogoImpresora(this, impresora))
         return false;
-    if (!FInforme.Imprimir(&impresora))
-        throw std::runtime_error(QStringLiteral("No se ha podido imprimir el listado \"%1\"")
-                                     .arg(FInforme.Diseno().Titulo)
+    QString error;
+    if (!FInforme.Imprimir(&impresora, &error))
+        throw std::runtime_error(QStringLiteral("No se ha podido imprimir el listado \"%1\"\n%2")
+                                     .arg(FInforme.Diseno().Titulo, error)
+                                     .trimmed()
                                      .toStdString());
     return true;
 }

@@ -22,6 +22,8 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QFont>
+#include <QGlyphRun>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -115,26 +117,57 @@ public:
     void PintarPagina(QPainter &p, int indice);
 
     // Prints the printer's page range (every page when it has none) on A4.
-    // False when the printer could not start, take a page or finish.
-    bool Imprimir(QPrinter *impresora);
+    // False when the printer could not start, take a page or finish, or
+    // its file could not be written (`error` then says why, when it can).
+    bool Imprimir(QPrinter *impresora, QString *error = nullptr);
 
 private:
     struct Estado {
         int fila = 0;
         int grupo = 0;   // next entry of Grupo.Inicios at or after `fila`
     };
+    // The text of a detail cell laid out on one line, once: its glyphs,
+    // ready to draw, and its sizes.
+    struct Celda {
+        QList<QGlyphRun> Glifos;
+        qreal Ancho = 0;    // natural width
+        qreal Avance = 0;   // without trailing spaces: what right alignment uses
+        qreal Alto = 0;     // ascent + descent
+    };
+    // What painting a page carries from band to band. Each change of pen
+    // or of clip costs a printer (a PDF) a new graphics state, so the pen
+    // is set only when it changes, and the cells too wide for their column
+    // are painted last, cut at their column, one clip per column.
+    struct Lienzo {
+        struct Cortada {
+            QRectF Franja;   // the column, the paper's height
+            QColor Color;
+            QPointF Origen;
+            QList<QGlyphRun> Glifos;
+        };
+        QColor Color;   // the pen of the last detail cell
+        std::vector<Cortada> Cortadas;
+    };
     // Lays out one page from `e`, moving it to the next page's start; true
     // when the page ends the report.
     bool Maquetar(Estado &e, QList<TBandaColocada> *bandas) const;
     void PaginarHasta(int indice);
     void PintarCabecera(QPainter &p) const;
-    void PintarBanda(QPainter &p, const TBandaColocada &b, int numero) const;
+    void PintarFondos(QPainter &p, const TPaginaInforme &pagina) const;
+    void PintarBanda(QPainter &p, const TBandaColocada &b, int numero, Lienzo &lienzo);
+    void PintarCelda(QPainter &p, const QRectF &caja, Qt::Alignment alineacion, int letra, const QString &texto,
+                     Lienzo &lienzo);
+    static void PintarCortadas(QPainter &p, const Lienzo &lienzo);
+    const Celda &MaquetarCelda(int letra, const QString &texto);
     bool EmpiezaGrupo(const Estado &e) const;
 
     TDisenoInforme FDiseno;
     int FFilas;
     std::vector<Estado> FPaginas;   // where each known page starts
     QFont FLetrasDetalle[4];        // plain, bold, italic, bold italic: made once, used on every row
+    // Cells already laid out, by font: names, dates and types repeat from
+    // row to row. Bounded, as most numbers never come back.
+    QHash<QString, Celda> FCeldas[4];
     bool FCompleto = false;
 };
 

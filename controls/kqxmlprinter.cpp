@@ -544,8 +544,9 @@ Tkqxmlprinter::Resultado Tkqxmlprinter::ImprimirPlantilla(const QString &fileNam
                 Dibujar(painter, m, objetos);
         }
         ok = painter.end() && ok;
-        if (!ok || printer.printerState() == QPrinter::Error || !salida.Confirmar()) {
-            ShowMessage(QStringLiteral("No se ha podido imprimir la plantilla ") + fileName);
+        QString error;
+        if (!ok || printer.printerState() == QPrinter::Error || !salida.Confirmar(&error)) {
+            ShowMessage((QStringLiteral("No se ha podido imprimir la plantilla ") + fileName + u'\n' + error).trimmed());
             return Resultado::Error;
         }
         return Resultado::Impreso;

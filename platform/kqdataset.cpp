@@ -130,9 +130,46 @@ QString TField::formatDateTime(const QDateTime &dt)
     return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+bool TField::parseStoredDateTime(QStringView text, QDate *date, QTime *time)
+{
+    // Digits at fixed places, the separators between them.
+    static constexpr char16_t kForma[] = u"dddd-dd-dd dd:dd:dd";
+    if (text.size() != 10 && text.size() != 19)
+        return false;
+    int valores[6] = {};
+    int campo = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (kForma[i] != u'd') {
+            if (c != kForma[i])
+                return false;
+            ++campo;
+        } else if (c >= u'0' && c <= u'9') {
+            valores[campo] = valores[campo] * 10 + (c - u'0');
+        } else {
+            return false;
+        }
+    }
+    const QDate d(valores[0], valores[1], valores[2]);
+    const QTime t(valores[3], valores[4], valores[5]);
+    if (!d.isValid() || !t.isValid())
+        return false;
+    *date = d;
+    *time = t;
+    return true;
+}
+
 QDateTime TField::parseDateTime(const QString &text)
 {
     const QString t = text.trimmed();
+    QDate fecha;
+    QTime hora;
+    if (parseStoredDateTime(t, &fecha, &hora)) {
+        QDateTime dt(fecha, hora);
+        // A local time that does not exist (a DST gap) is left to the parser.
+        if (dt.isValid() && dt.date() == fecha && dt.time() == hora)
+            return dt;
+    }
     for (const char *f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm",
                           "yyyy-MM-dd", "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy"}) {
         QDateTime dt = QDateTime::fromString(t, QLatin1String(f));

@@ -58,6 +58,10 @@ public:
 
     static QString formatDateTime(const QDateTime &dt);
     static QDateTime parseDateTime(const QString &text);
+    // The stored form, "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd" alone, read
+    // straight into a date and a time (no time zone involved); false for
+    // any other text, which parseDateTime still reads.
+    static bool parseStoredDateTime(QStringView text, QDate *date, QTime *time);
 
 private:
     friend class TDataSet;

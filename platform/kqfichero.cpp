@@ -1,15 +1,14 @@
 #include "kqfichero.h"
-#include <cstdio>
 #include <QPrinter>
-#include <QFileInfo>
-#include <QDir>
-#include <QCoreApplication>
 
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -150,24 +149,63 @@ bool CopiarFichero(const QString &origen, const QString &destino, QString *error
 
 // ---------------------------------------------------------------- printing to a file
 
+namespace {
+
+// The memory file's bytes, mapped; empty when there are none.
+class TMapaMemoria {
+public:
+    explicit TMapaMemoria(int fd)
+    {
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size <= 0)
+            return;
+        void *p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+        if (p == MAP_FAILED)
+            return;
+        FDatos = p;
+        FTamano = size_t(st.st_size);
+    }
+    ~TMapaMemoria()
+    {
+        if (FDatos)
+            ::munmap(FDatos, FTamano);
+    }
+    TMapaMemoria(const TMapaMemoria &) = delete;
+    TMapaMemoria &operator=(const TMapaMemoria &) = delete;
+    // Valid while the map lives.
+    QByteArray Datos() const { return QByteArray::fromRawData(static_cast<const char *>(FDatos), qsizetype(FTamano)); }
+
+private:
+    void *FDatos = nullptr;
+    size_t FTamano = 0;
+};
+
+} // namespace
+
 TSalidaImpresora::TSalidaImpresora(QPrinter &impresora) : FImpresora(impresora)
 {
     if (impresora.outputFileName().isEmpty())
         return;
     FDestino = impresora.outputFileName();
-    const QFileInfo fi(FDestino);
-    FTemporal = fi.absoluteDir().filePath(QStringLiteral(".%1.%2.tmp")
-                                              .arg(fi.fileName())
-                                              .arg(QCoreApplication::applicationPid()));
-    impresora.setOutputFileName(FTemporal);
+    // Qt's printers write only to a file they open by name: the memory file
+    // is opened through its name under /proc. Without one the name opens
+    // nothing, so the print fails at its start and never reaches the destination.
+    FMemoria = ::memfd_create("vz-impresion", MFD_CLOEXEC);
+    impresora.setOutputFileName(QStringLiteral("/proc/self/fd/%1").arg(FMemoria));
 }
 
 TSalidaImpresora::~TSalidaImpresora()
 {
-    if (FDestino.isEmpty())
-        return;
-    QFile::remove(FTemporal);
-    FImpresora.setOutputFileName(FDestino);
+    Devolver();
+    if (FMemoria >= 0)
+        ::close(FMemoria);
+}
+
+void TSalidaImpresora::Devolver()
+{
+    if (!FDestino.isEmpty())
+        FImpresora.setOutputFileName(FDestino);
+    FDestino.clear();
 }
 
 bool TSalidaImpresora::Confirmar(QString *error)
@@ -175,17 +213,15 @@ bool TSalidaImpresora::Confirmar(QString *error)
     if (FDestino.isEmpty())
         return true;
     const QString destino = FDestino;
-    FImpresora.setOutputFileName(destino);
-    FDestino.clear();
-    QFile hecho(FTemporal);
-    // The PDF is complete on disk before it replaces anything.
-    bool ok = QFileInfo(FTemporal).size() > 0 && hecho.open(QIODevice::ReadWrite) && ::fsync(hecho.handle()) == 0;
-    hecho.close();
-    ok = ok && std::rename(QFile::encodeName(FTemporal).constData(), QFile::encodeName(destino).constData()) == 0;
-    if (!ok) {
-        QFile::remove(FTemporal);
-        if (error)
-            *error = QStringLiteral("No se puede escribir el fichero %1").arg(destino);
-    }
-    return ok;
+    Devolver();
+    const TMapaMemoria mapa(FMemoria);
+    const QByteArray datos = mapa.Datos();
+    // The printer does not check its own writes; a PDF cut short lacks the
+    // trailer that ends it.
+    QByteArrayView final(datos);
+    while (!final.isEmpty() && std::isspace(static_cast<unsigned char>(final.back())))
+        final.chop(1);
+    if (!final.endsWith("%%EOF"))
+        return FalloEscritura(error, destino, QStringLiteral("el documento impreso está incompleto"));
+    return GrabarFichero(destino, datos, error);
 }

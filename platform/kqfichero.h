@@ -25,9 +25,10 @@ void SimularDiscoLleno(qint64 bytesLibres);
 
 class QPrinter;
 
-// While a printer writes a file (a PDF), it writes a temporary one beside
-// it; Confirmar() puts it in place of the file asked for, and a print that
-// fails or is never confirmed leaves the old file as it was.
+// A printer that writes a file (a PDF) writes it to memory instead; then
+// Confirmar() checks that it is whole and puts it in place through
+// GrabarFichero, so a disk that fills up is reported and the old file stays
+// as it was. A print that fails or is never confirmed writes nothing.
 //   TSalidaImpresora salida(impresora);
 //   ... paint ...
 //   ok = ok && salida.Confirmar(&error);
@@ -40,7 +41,9 @@ public:
     bool Confirmar(QString *error = nullptr);
 
 private:
+    void Devolver();
+
     QPrinter &FImpresora;
-    QString FDestino;     // empty: the printer writes no file
-    QString FTemporal;
+    QString FDestino;   // empty: the printer writes no file
+    int FMemoria = -1;  // the memory file the printer writes
 };

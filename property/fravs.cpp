@@ -54,10 +54,11 @@ TkqGridField Oculta(const char *nombre)
     return c;
 }
 
+// FECHA is a date; a save stores the time with it, which the list leaves out.
 QString TextoFecha(const QVariant &v, int)
 {
     const QDateTime d = TField::parseDateTime(v.toString());
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : v.toString();
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : v.toString();
 }
 
 QString TextoImporte(const QVariant &v, int)

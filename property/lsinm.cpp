@@ -158,9 +158,9 @@ void TfrListado::Previsualizar()
     vista.exec();
 }
 
-bool TfrListado::Imprimir(QPrinter *impresora)
+bool TfrListado::Imprimir(QPrinter *impresora, QString *error)
 {
-    return informe->Imprimir(impresora);
+    return informe->Imprimir(impresora, error);
 }
 
 QColor TfrListado::ColorFila(int fila)
@@ -173,23 +173,68 @@ QString TfrListado::TextoPlano(const QVariant &v)
     return v.toString();
 }
 
+namespace {
+
+// A stored date as "dd/MM/yyyy", followed by " HH:mm:ss" when `conHora`
+// and the time is not midnight (a date stored without its time); an empty
+// text when there is none, the text as it is when it is no date. Dates are
+// stored in one form, read straight; the parser is for the rest.
+QString TextoDeFecha(const QVariant &v, bool conHora)
+{
+    if (v.isNull())
+        return {};
+    QDate fecha;
+    QTime hora;
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        fecha = dt.date();
+        hora = dt.time();
+    } else {
+        const QString texto = v.toString();
+        if (texto.isEmpty())
+            return {};
+        if (!TField::parseStoredDateTime(QStringView(texto).trimmed(), &fecha, &hora)) {
+            const QDateTime dt = TField::parseDateTime(texto);
+            fecha = dt.date();
+            hora = dt.time();
+        }
+        if (!fecha.isValid())
+            return texto;
+    }
+    if (!fecha.isValid())
+        return {};
+    QString r;
+    r.reserve(19);
+    const auto cifras = [&r](int valor, int divisor) {
+        for (; divisor > 0; divisor /= 10)
+            r += QChar(u'0' + valor / divisor % 10);
+    };
+    cifras(fecha.day(), 10);
+    r += u'/';
+    cifras(fecha.month(), 10);
+    r += u'/';
+    cifras(fecha.year(), 1000);
+    if (conHora && hora != QTime(0, 0)) {
+        r += u' ';
+        cifras(hora.hour(), 10);
+        r += u':';
+        cifras(hora.minute(), 10);
+        r += u':';
+        cifras(hora.second(), 10);
+    }
+    return r;
+}
+
+} // namespace
+
 QString TfrListado::TextoFechaHora(const QVariant &v)
 {
-    if (v.isNull() || v.toString().isEmpty())
-        return {};
-    const QDateTime dt = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : TField::parseDateTime(v.toString());
-    if (!dt.isValid())
-        return v.toString();
-    // A date stored without its time shows as a date.
-    return dt.toString(dt.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    return TextoDeFecha(v, true);
 }
 
 QString TfrListado::TextoFecha(const QVariant &v)
 {
-    if (v.isNull() || v.toString().isEmpty())
-        return {};
-    const QDateTime dt = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : TField::parseDateTime(v.toString());
-    return dt.isValid() ? dt.toString(QStringLiteral("dd/MM/yyyy")) : v.toString();
+    return TextoDeFecha(v, false);
 }
 
 QString TfrListado::TextoSuperficie(const QVariant &v)

@@ -34,7 +34,7 @@ public:
     ~TfrListado() override;
 
     void Previsualizar();
-    bool Imprimir(QPrinter *impresora);
+    bool Imprimir(QPrinter *impresora, QString *error = nullptr);
     int Registros() const;
     TInforme &Informe() { return *informe; }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-// The Windows folders of the original table. A path under a drive letter
+// The Windows folders the stored links were made for. A path under a drive letter
 // is never absolute here, so nothing under them is ever found.
 const QString kCarpetaWindows = QStringLiteral("c:\\windows");
 const QString kCarpetaProgramas = QStringLiteral("c:\\archivos de programa");

@@ -12,7 +12,10 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
+#include "kqfichero.h"
 #include "kqinforme.h"
 #include "testutil.h"
 
@@ -70,10 +73,14 @@ private slots:
     void paginacion_data();
     void paginacion();
     void pintaDondeMaqueta();
+    void celdaComoDrawText_data();
+    void celdaComoDrawText();
     void imprimeRango();
     void vistaPrevia();
     void impresionFallidaAvisa();
+    void pdfFallidoConservaElAnterior_data();
     void pdfFallidoConservaElAnterior();
+    void pdfIncompletoNoSeGraba();
 };
 
 void TestInforme::paginacion_data()
@@ -173,6 +180,86 @@ void TestInforme::pintaDondeMaqueta()
     }
 }
 
+void TestInforme::celdaComoDrawText_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("alineacion");
+    QTest::addColumn<bool>("negrita");
+    QTest::addColumn<bool>("cursiva");
+    QTest::newRow("izquierda") << "Santander" << int(Qt::AlignLeft) << false << false;
+    QTest::newRow("derecha") << "1.234.567,89 €" << int(Qt::AlignRight) << false << false;
+    QTest::newRow("cursiva") << "12345" << int(Qt::AlignLeft) << false << true;
+    QTest::newRow("negrita a la derecha") << "150.000,00 €" << int(Qt::AlignRight) << true << false;
+    // Too wide: cut at the column, on the side the text runs over.
+    QTest::newRow("cortada a la derecha") << "28/01/2020 12:26:00 y más texto" << int(Qt::AlignLeft) << false << false;
+    QTest::newRow("cortada a la izquierda") << "999.999.999.999,99 € de sobra" << int(Qt::AlignRight) << false << false;
+    QTest::newRow("vacía") << "" << int(Qt::AlignLeft) << false << false;
+    QTest::newRow("dos líneas") << "Santander\nCantabria" << int(Qt::AlignLeft) << false << false;
+}
+
+// A detail cell is painted where, and as far as, QPainter::drawText puts
+// its text in the cell's box: the ink of the row agrees to a pixel.
+void TestInforme::celdaComoDrawText()
+{
+    QFETCH(QString, texto);
+    QFETCH(int, alineacion);
+    QFETCH(bool, negrita);
+    QFETCH(bool, cursiva);
+    TDisenoInforme d;
+    TColumnaInforme c;
+    c.Izquierda = 40;
+    c.Ancho = 30;
+    c.Alineacion = Qt::Alignment(alineacion);
+    c.Negrita = negrita;
+    c.Cursiva = cursiva;
+    c.Texto = [texto](int) { return texto; };
+    d.Columnas = {c};
+    TInforme informe(d, 1);
+    const double pxmm = 8;
+    const QImage nuestra = Pintar(informe, 0, pxmm);
+
+    // The report's fonts: 12 screen pixels, in hundredths of a millimetre.
+    QFont letra;
+    letra.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    letra.setStyleHint(QFont::SansSerif);
+    letra.setHintingPreference(QFont::PreferNoHinting);
+    letra.setPixelSize(qRound(12 * 25.4 / 96.0 * 100));
+    letra.setBold(negrita);
+    letra.setItalic(cursiva);
+    QImage qt(nuestra.size(), QImage::Format_RGB32);
+    qt.fill(Qt::white);
+    {
+        QPainter p(&qt);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(pxmm, pxmm);
+        p.translate(TInforme::Margen, TInforme::Margen);
+        p.scale(0.01, 0.01);
+        p.setFont(letra);
+        p.drawText(QRectF(4000, 3250, 3000, 530), alineacion | Qt::AlignVCenter, texto);
+    }
+    // The row's band across the paper, short of the summary's line below
+    // it: the cut must keep the ink inside the column.
+    const QRect banda(0, qFloor((TInforme::Margen + TInforme::AltoCabecera) * pxmm), nuestra.width(),
+                      qFloor(5.3 * pxmm) - 4);
+    const auto tinta = [&banda](const QImage &img) {
+        QRect caja;
+        for (int y = banda.top(); y <= banda.bottom(); ++y)
+            for (int x = banda.left(); x <= banda.right(); ++x)
+                if (qGray(img.pixel(x, y)) < 128)
+                    caja |= QRect(x, y, 1, 1);
+        return caja;
+    };
+    const QRect esperada = tinta(qt);
+    const QRect pintada = tinta(nuestra);
+    QCOMPARE(pintada.isEmpty(), texto.isEmpty());
+    for (const auto &[a, b] : {std::pair{pintada.left(), esperada.left()}, {pintada.right(), esperada.right()},
+                               {pintada.top(), esperada.top()}, {pintada.bottom(), esperada.bottom()}})
+        QVERIFY2(qAbs(a - b) <= 1, qPrintable(QStringLiteral("%1 against %2").arg(a).arg(b)));
+    const QRect columna(qRound((TInforme::Margen + 40) * pxmm), banda.top(), qRound(30 * pxmm), banda.height());
+    QVERIFY(columna.adjusted(-1, 0, 1, 0).contains(pintada) || pintada.isEmpty());
+}
+
 void TestInforme::imprimeRango()
 {
     QTemporaryDir dir;
@@ -265,13 +352,19 @@ void TestInforme::impresionFallidaAvisa()
     QVERIFY(!QFileInfo::exists(QDir(carpeta.path()).filePath(QStringLiteral("no-existe"))));
 }
 
+void TestInforme::pdfFallidoConservaElAnterior_data()
+{
+    QTest::addColumn<double>("parte");   // free room, as a part of what the new PDF needs
+    QTest::newRow("disco lleno") << 0.0;
+    QTest::newRow("cabe la mitad") << 0.5;
+}
 
-
-
-// A PDF is written beside its file and put in place only when the print
-// worked: a failed one leaves the earlier file as it was, and no leftover.
+// A PDF is put in place only when the print worked and its file was
+// written whole: a failed one leaves the earlier file as it was, and no
+// leftover. (The disk is simulated here; tst_impresionpdf fills a real one.)
 void TestInforme::pdfFallidoConservaElAnterior()
 {
+    QFETCH(double, parte);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("listado.pdf"));
     TInforme informe(Diseno(5.3), 3);
@@ -286,16 +379,57 @@ void TestInforme::pdfFallidoConservaElAnterior()
     f.close();
     QVERIFY(antes.startsWith("%PDF"));
 
-    // The temporary name is taken by a folder: the print cannot start.
-    const QString temporal =
-        dir.filePath(QStringLiteral(".listado.pdf.%1.tmp").arg(QCoreApplication::applicationPid()));
-    QVERIFY(QDir().mkpath(temporal));
+    // What the new PDF needs, printed on the real disk.
     TInforme otro(Diseno(5.3), 50);
-    QVERIFY(!otro.Imprimir(&impresora));
+    QTemporaryDir prueba;
+    QPrinter medida(QPrinter::HighResolution);
+    medida.setOutputFormat(QPrinter::PdfFormat);
+    medida.setOutputFileName(prueba.filePath(QStringLiteral("medida.pdf")));
+    QVERIFY(otro.Imprimir(&medida));
+    const qint64 necesita = QFileInfo(medida.outputFileName()).size();
+
+    SimularDiscoLleno(qint64(necesita * parte));
+    QString error;
+    const bool ok = otro.Imprimir(&impresora, &error);
+    SimularDiscoLleno(-1);
+    QVERIFY(!ok);
+    QVERIFY2(error.startsWith(QStringLiteral("No se puede escribir el fichero %1: ").arg(pdf)), qPrintable(error));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), antes);
     QCOMPARE(impresora.outputFileName(), pdf);
-    QVERIFY(QDir().rmdir(temporal));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"listado.pdf"}));
+}
+
+// The printer does not check its own writes: a PDF it could not finish
+// (here no file of the process may grow past 16 KB) is not put in place.
+void TestInforme::pdfIncompletoNoSeGraba()
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("listado.pdf"));
+    const QByteArray anterior("%PDF-1.4\n% el listado de ayer\n%%EOF\n");
+    {
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(anterior) == anterior.size());
+    }
+    TInforme informe(Diseno(5.3), 100);
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(pdf);
+
+    rlimit antes{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &antes) == 0);
+    rlimit limite = antes;
+    limite.rlim_cur = 16 * 1024;
+    const auto senal = std::signal(SIGXFSZ, SIG_IGN);   // a write past it fails instead
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limite) == 0);
+    QString error;
+    const bool ok = informe.Imprimir(&impresora, &error);
+    setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, senal);
+
+    QVERIFY(!ok);
+    QCOMPARE(error, QStringLiteral("No se puede escribir el fichero %1: el documento impreso está incompleto").arg(pdf));
+    QCOMPARE(testutil::leer(pdf), anterior);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"listado.pdf"}));
 }
 

@@ -279,6 +279,13 @@ void TestListados::formatos_data()
     QTest::newRow("fecha sin hora") << "cartera" << QVariantList{sinHora, 1, 2, 90.0, 0.0} << "Fecha" << "01/05/2024";
     QTest::newRow("fecha con hora") << "cartera" << QVariantList{conHora, 1, 2, 90.0, 0.0} << "Fecha"
                                     << "01/05/2024 10:30:00";
+    // Dates another program wrote in other forms are still read.
+    QTest::newRow("fecha con T") << "cartera" << QVariantList{"2024-05-01T10:30:00", 1, 2, 90.0, 0.0} << "Fecha"
+                                 << "01/05/2024 10:30:00";
+    QTest::newRow("fecha a la española") << "cartera" << QVariantList{"01/05/2024", 1, 2, 90.0, 0.0} << "Fecha"
+                                         << "01/05/2024";
+    QTest::newRow("fecha imposible") << "cartera" << QVariantList{"2024-02-30 10:30:00", 1, 2, 90.0, 0.0} << "Fecha"
+                                     << "2024-02-30 10:30:00";
     QTest::newRow("agrupado, precio") << "provincias" << QVariantList{sinHora, 1, 2, 90.0, 150000.0} << "Precio"
                                       << "150.000,00 €";
     QTest::newRow("demanda, precio hasta") << "demandas" << QVariantList{conHora, 1, 2, 60, 150000.0} << "Precio hasta"
