@@ -1,6 +1,7 @@
 // Process start to painted main window, and resident memory once painted:
 // a bare Qt main window against the real start-up of vz on a portfolio of n
-// properties (argument, default 50,000) and on an empty one. Each run is a
+// properties (argument, a comma-separated list, default 50,000) and on an
+// empty one, both with Spain's shipped places. Each run is a
 // child process (this program with a child-mode argument) timed from
 // QProcess::start to the line it prints after its main window has painted.
 #include <QApplication>
@@ -128,22 +129,23 @@ double Mediana(std::vector<double> v)
 }
 
 // A program folder for vz with the automatic backup and every start-up
-// message switched off, and n properties.
+// message switched off, Spain's shipped places, the agency in Santander and
+// n properties.
 std::unique_ptr<testutil::ProgramFolder> Carpeta(int n)
 {
     auto pf = std::make_unique<testutil::ProgramFolder>();
     for (const char *clave : {"AutoBackup", "PantallaInicial", "InicioTips", "AutoCheckWeb"})
         pf->set(QStringLiteral("Preferencias"), QLatin1String(clave), QStringLiteral("N"));
-    if (n > 0) {
-        const QString conexion = QStringLiteral("bench-relleno");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
-            db.setDatabaseName(pf->database());
-            if (!db.open() || !bench::RellenarCartera(db, n))
-                pf->ok = false;
-        }
-        QSqlDatabase::removeDatabase(conexion);
+    pf->set(QStringLiteral("Agencia"), QStringLiteral("COD_PROV"), QString::number(bench::kProvinciaAgencia));
+    pf->set(QStringLiteral("Agencia"), QStringLiteral("COD_POB"), QString::number(bench::kPuebloAgencia));
+    const QString conexion = QStringLiteral("bench-relleno");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
+        db.setDatabaseName(pf->database());
+        if (!db.open() || !bench::CargarLugares(db) || (n > 0 && !bench::RellenarCartera(db, n)))
+            pf->ok = false;
     }
+    QSqlDatabase::removeDatabase(conexion);
     return pf;
 }
 
@@ -157,44 +159,64 @@ int main(int argc, char **argv)
         return HijoVz(argc, argv, QString::fromLocal8Bit(argv[2]));
 
     QCoreApplication app(argc, argv);
-    const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 50000;
+    if (argc > 2 && QByteArray(argv[1]) == "--conservar") {
+        // Lays out one folder and keeps it, to profile a child on it.
+        auto pf = Carpeta(QByteArray(argv[2]).toInt());
+        pf->dir.setAutoRemove(false);
+        std::printf("%s\n", qPrintable(pf->path()));
+        return pf->ok ? 0 : 1;
+    }
+    // Sizes as a comma-separated list; each is measured against its own
+    // bare window and empty portfolio, rounds alternating the three.
+    QList<int> tamanos;
+    for (const QByteArray &t : QByteArray(argc > 1 ? argv[1] : "50000").split(','))
+        tamanos << t.toInt();
     const int vueltas = argc > 2 ? QByteArray(argv[2]).toInt() : 7;
-    auto llena = Carpeta(n);
     auto vacia = Carpeta(0);
-    if (!llena->ok || !vacia->ok) {
-        std::fprintf(stderr, "could not lay out the program folders\n");
+    if (!vacia->ok) {
+        std::fprintf(stderr, "could not lay out the empty program folder\n");
         return 1;
     }
-    struct Caso {
-        const char *nombre;
-        QStringList args;
-        std::vector<double> ms, kb;
-    };
-    Caso casos[] = {
-        {"bare Qt main window", {QStringLiteral("--hijo-vacio")}, {}, {}},
-        {"vz, n properties", {QStringLiteral("--hijo-vz"), llena->path()}, {}, {}},
-        {"vz, empty portfolio", {QStringLiteral("--hijo-vz"), vacia->path()}, {}, {}},
-    };
-    // The first round only warms the caches; the rounds alternate the cases.
-    for (int v = 0; v <= vueltas; ++v)
-        for (Caso &c : casos) {
-            Medida m;
-            if (!Medir(c.args, &m)) {
-                std::fprintf(stderr, "%s: the child failed\n", c.nombre);
-                return 1;
-            }
-            if (v > 0) {
-                c.ms.push_back(m.ms);
-                c.kb.push_back(double(m.kb));
-            }
+    std::printf("runs: %d (median); the first start on each folder builds its index and is not counted\n", vueltas);
+    for (const int n : tamanos) {
+        auto llena = Carpeta(n);
+        if (!llena->ok) {
+            std::fprintf(stderr, "could not lay out the program folder of %d properties\n", n);
+            return 1;
         }
-    const double bare = Mediana(casos[0].ms), vz = Mediana(casos[1].ms);
-    const double kbVz = Mediana(casos[1].kb), kbVacio = Mediana(casos[2].kb);
-    std::printf("properties: %d, runs: %d (median)\n", n, vueltas);
-    for (const Caso &c : casos)
-        std::printf("  %-22s start to painted %8.1f ms   VmRSS %8.1f MB\n", c.nombre, Mediana(c.ms),
-                    Mediana(c.kb) / 1024.0);
-    std::printf("start-up: vz / bare window     = %5.2f  goal <= 3\n", vz / bare);
-    std::printf("memory:   vz / empty portfolio = %5.2f  goal <= 3\n", kbVz / kbVacio);
+        struct Caso {
+            const char *nombre;
+            QStringList args;
+            std::vector<double> ms, kb;
+        };
+        Caso casos[] = {
+            {"bare Qt main window", {QStringLiteral("--hijo-vacio")}, {}, {}},
+            {"vz, n properties", {QStringLiteral("--hijo-vz"), llena->path()}, {}, {}},
+            {"vz, empty portfolio", {QStringLiteral("--hijo-vz"), vacia->path()}, {}, {}},
+        };
+        // The first round only warms the caches; the rounds alternate the cases.
+        for (int v = 0; v <= vueltas; ++v)
+            for (Caso &c : casos) {
+                Medida m;
+                if (!Medir(c.args, &m)) {
+                    std::fprintf(stderr, "%s: the child failed\n", c.nombre);
+                    return 1;
+                }
+                if (v > 0) {
+                    c.ms.push_back(m.ms);
+                    c.kb.push_back(double(m.kb));
+                }
+            }
+        const double bare = Mediana(casos[0].ms), vz = Mediana(casos[1].ms), vacio = Mediana(casos[2].ms);
+        const double kbVz = Mediana(casos[1].kb), kbVacio = Mediana(casos[2].kb);
+        std::printf("properties: %d\n", n);
+        for (const Caso &c : casos)
+            std::printf("  %-22s start to painted %8.1f ms   VmRSS %8.1f MB\n", c.nombre, Mediana(c.ms),
+                        Mediana(c.kb) / 1024.0);
+        std::printf("  start-up: vz / empty portfolio = %5.2f  goal <= 1.15\n", vz / vacio);
+        std::printf("  start-up: vz / bare window     = %5.2f  goal <= 2.2\n", vz / bare);
+        std::printf("  memory:   vz / empty portfolio = %5.2f  goal <= 3\n", kbVz / kbVacio);
+        std::fflush(stdout);
+    }
     return 0;
 }

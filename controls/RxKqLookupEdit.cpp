@@ -19,10 +19,14 @@
 namespace {
 
 // Places belong to the country in use, the first one of FMPAIS; with no
-// country recorded every row qualifies.
-QString PaisEnUso(const QString &columna)
+// country recorded every row qualifies. Written as a list of codes so the
+// engine finds a province's rows by the tables' keys instead of reading
+// every town.
+QString PaisEnUso(const QString &columna, const QString &tabla)
 {
-    return QStringLiteral("%1=coalesce((select cod from FMPAIS order by cod limit 1),%1)").arg(columna);
+    return QStringLiteral("%1 in (select cod from (select cod from FMPAIS order by cod limit 1) "
+                          "union all select distinct pais from %2 where not exists (select 1 from FMPAIS))")
+        .arg(columna, tabla);
 }
 
 // The province key of a source picker, ready to bind: digits as a number,
@@ -66,6 +70,12 @@ QString TRxKqLookupEdit::GetValor() const
 {
     if (!FActiva)
         return {};
+    if (FMuestraClave) {
+        const QString texto = currentText();
+        if (FCursor >= 0 && FCursor < int(FFilas.size()) && FFilas[size_t(FCursor)].nombre == texto)
+            return FFilas[size_t(FCursor)].clave;
+        return texto == FValorGuardado ? FValorGuardado : QString();
+    }
     if (FCursor >= 0 && FCursor < int(FFilas.size()))
         return FFilas[size_t(FCursor)].clave;
     return FValorGuardado;
@@ -87,7 +97,20 @@ void TRxKqLookupEdit::SetValor(const QString &valor)
     mostrarFila(fila);
     // A key that no row has is kept, so saving stores it unchanged.
     FValorGuardado = fila < 0 ? valor : QString();
+    if (FMuestraClave && fila < 0) {
+        ActualizandoGuard g(FActualizando);
+        setEditText(valor);
+        FTextoAnterior = valor;
+    }
     ComprobarCambio();
+}
+
+void TRxKqLookupEdit::Recargar(const QString &valor)
+{
+    if (!FActiva)
+        return;
+    Abrir();
+    SetValor(valor);
 }
 
 void TRxKqLookupEdit::SetDatabasename(const QString &name)
@@ -302,11 +325,12 @@ void TRxKqLookupEdit_Provincias::SetDatabasename(const QString &name)
     TRxKqLookupEdit::SetDatabasename(name);
     SetLookupDisplay(QStringLiteral("Provincia"));
     SetLookupField(QStringLiteral("IdProvincia"));
-    SetSQL(QStringLiteral("select * from provincias where ") + PaisEnUso(QStringLiteral("pais")));
+    SetSQL(QStringLiteral("select * from provincias where ") + PaisEnUso(QStringLiteral("pais"), QStringLiteral("provincias")));
 }
 
 TRxKqLookupEdit_FiltroProvincias::TRxKqLookupEdit_FiltroProvincias(QWidget *parent) : TRxKqLookupEdit(parent)
 {
+    SetMuestraClave(true);
     SetDatabasename(QStringLiteral("beta"));
 }
 
@@ -315,15 +339,19 @@ void TRxKqLookupEdit_FiltroProvincias::SetDatabasename(const QString &name)
     TRxKqLookupEdit::SetDatabasename(name);
     SetLookupDisplay(QStringLiteral("Provincia"));
     SetLookupField(QStringLiteral("IdProvincia"));
+    // Looked up per province in the portfolio's place index: a join would
+    // read the whole portfolio.
     SetSQL(QStringLiteral("select distinct provincias.Provincia as Provincia,provincias.IdProvincia as IdProvincia "
-                          "from fminm inner join provincias on provincias.idprovincia=fminm.cod_prov where ")
-           + PaisEnUso(QStringLiteral("provincias.pais")));
+                          "from provincias where ")
+           + PaisEnUso(QStringLiteral("provincias.pais"), QStringLiteral("provincias"))
+           + QStringLiteral(" and exists (select 1 from fminm where fminm.cod_prov=provincias.idprovincia)"));
 }
 
 namespace {
 const char *const kFiltroPueblos =
-    "select distinct pueblos.pueblo as Pueblo,pueblos.IdPueblo as IdPueblo "
-    "from fminm inner join pueblos on fminm.cod_prov=pueblos.RefProvincia and fminm.cod_pob=pueblos.idpueblo where ";
+    "select distinct pueblos.pueblo as Pueblo,pueblos.IdPueblo as IdPueblo from pueblos "
+    "where exists (select 1 from fminm where fminm.cod_prov=pueblos.RefProvincia and fminm.cod_pob=pueblos.idpueblo) "
+    "and ";
 }
 
 TRxKqLookupEdit_Pueblos::TRxKqLookupEdit_Pueblos(QWidget *parent) : TRxKqLookupEdit(parent)
@@ -336,18 +364,19 @@ void TRxKqLookupEdit_Pueblos::SetDatabasename(const QString &name)
     TRxKqLookupEdit::SetDatabasename(name);
     SetLookupDisplay(QStringLiteral("Pueblo"));
     SetLookupField(QStringLiteral("IdPueblo"));
-    SetSQL(QStringLiteral("select * from pueblos where ") + PaisEnUso(QStringLiteral("pais")));
+    SetSQL(QStringLiteral("select * from pueblos where ") + PaisEnUso(QStringLiteral("pais"), QStringLiteral("pueblos")));
 }
 
 void TRxKqLookupEdit_Pueblos::CambioEnlace(TRxKqLookupEdit *origen)
 {
-    SetSQL(QStringLiteral("select * from pueblos where ") + PaisEnUso(QStringLiteral("pais"))
+    SetSQL(QStringLiteral("select * from pueblos where ") + PaisEnUso(QStringLiteral("pais"), QStringLiteral("pueblos"))
                + QStringLiteral(" and RefProvincia=?"),
            {ClaveProvincia(origen)});
 }
 
 TRxKqLookupEdit_FiltroPueblos::TRxKqLookupEdit_FiltroPueblos(QWidget *parent) : TRxKqLookupEdit(parent)
 {
+    SetMuestraClave(true);
     SetDatabasename(QStringLiteral("beta"));
 }
 
@@ -356,12 +385,12 @@ void TRxKqLookupEdit_FiltroPueblos::SetDatabasename(const QString &name)
     TRxKqLookupEdit::SetDatabasename(name);
     SetLookupDisplay(QStringLiteral("Pueblo"));
     SetLookupField(QStringLiteral("IdPueblo"));
-    SetSQL(QLatin1String(kFiltroPueblos) + PaisEnUso(QStringLiteral("pueblos.pais")));
+    SetSQL(QLatin1String(kFiltroPueblos) + PaisEnUso(QStringLiteral("pueblos.pais"), QStringLiteral("pueblos")));
 }
 
 void TRxKqLookupEdit_FiltroPueblos::CambioEnlace(TRxKqLookupEdit *origen)
 {
-    SetSQL(QLatin1String(kFiltroPueblos) + PaisEnUso(QStringLiteral("pueblos.pais"))
+    SetSQL(QLatin1String(kFiltroPueblos) + PaisEnUso(QStringLiteral("pueblos.pais"), QStringLiteral("pueblos"))
                + QStringLiteral(" and pueblos.RefProvincia=?"),
            {ClaveProvincia(origen)});
 }

@@ -17,7 +17,8 @@ public:
 
     // Key of the row the cursor stands on, as text. A key given to SetValor
     // that no row has is kept and returned as it was given. Empty while the
-    // query is closed.
+    // query is closed. A picker that shows what it gives (the portfolio
+    // filter's) returns only the key its box shows.
     virtual QString GetValor() const;
     // Opens the query when closed and shows the row whose key equals `valor`.
     // Raises EDatabaseError when the query fails.
@@ -46,6 +47,9 @@ public:
     bool Activa() const { return FActiva; }
     void Abrir();      // runs the statement; the cursor goes to the first row
     void Cerrar();
+    // Runs the open statement again, for rows that changed since, and shows
+    // `valor`. A closed picker stays closed.
+    void Recargar(const QString &valor);
     int RecordCount() const { return int(FFilas.size()); }
 
     // Re-queries the linked picker when the shown text changed since the
@@ -58,6 +62,9 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent *e) override;
+    // On: a key that no row has is shown as it is, and the text in the box
+    // decides the key (so what a filter applies is what it shows).
+    void SetMuestraClave(bool si) { FMuestraClave = si; }
 
 private:
     struct TFila
@@ -86,6 +93,7 @@ private:
     std::vector<TFila> FFilas;
     int FCursor = -1;
     QString FValorGuardado;     // key given to SetValor that no row has
+    bool FMuestraClave = false;
     bool FActualizando = false;
     QString FTextoAnterior;     // to tell typing from deleting
 };

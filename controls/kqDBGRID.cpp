@@ -19,6 +19,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStyledItemDelegate>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtEndian>
 #include <exception>
@@ -866,7 +867,7 @@ void TkqDBGRID::aplicarColumnas()
         const TkqColumn &c = FColumnas.at(i);
         setColumnHidden(i, !c.Visible);
         if (c.Visible)
-            FCabecera->resizeSection(i, qMin(c.Width.value_or(anchoPorDefecto(i)), 32767));
+            FCabecera->resizeSection(i, qMin(c.Width ? *c.Width : anchoPorDefecto(i), 32767));
     }
     FAplicando = false;
 }
@@ -896,9 +897,23 @@ int TkqDBGRID::anchoPorDefecto(int columna) const
     if (campo < 0 || campo >= campos.size())
         return 64;
     const TkqGridField &f = campos.at(campo);
-    const int ancho = qMax(1, f.DisplayWidth) * fontMetrics().horizontalAdvance(u'0') + 4;
     const QString titulo = f.DisplayLabel.isEmpty() ? f.FieldName : f.DisplayLabel;
-    return qMax(ancho, FCabecera->fontMetrics().horizontalAdvance(titulo) + 4);
+    // Every reset of the data applies the columns again: measured once.
+    const QString clave = titulo + u'\x1f' + QString::number(f.DisplayWidth);
+    const auto it = FAnchos.constFind(clave);
+    if (it != FAnchos.constEnd())
+        return *it;
+    const int ancho = qMax(1, f.DisplayWidth) * fontMetrics().horizontalAdvance(u'0') + 4;
+    const int total = qMax(ancho, FCabecera->fontMetrics().horizontalAdvance(titulo) + 4);
+    FAnchos.insert(clave, total);
+    return total;
+}
+
+void TkqDBGRID::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        FAnchos.clear();
+    QTableView::changeEvent(e);
 }
 
 // --- sorting -------------------------------------------------------------------
@@ -1181,9 +1196,15 @@ void TkqDBGRID::SetFilaActual(int fila)
     }
     if (columna < 0)
         return;
+    // Rows are chosen whole: moving to one keeps the columns in view.
+    const int horizontal = horizontalScrollBar()->value();
     const QModelIndex idx = FModelo->index(fila, columna);
     setCurrentIndex(idx);
     scrollTo(idx);
+    if (horizontal > 0 && selectionBehavior() == QAbstractItemView::SelectRows) {
+        updateGeometries();   // the range may still be the one before a reset
+        horizontalScrollBar()->setValue(horizontal);
+    }
 }
 
 QVariant TkqDBGRID::valorFuente(int fila, int fuente) const

@@ -2,6 +2,7 @@
 // The suite's list grid: a table view on a model supplied by its owner, with
 // a column layout kept in "<name>.grid" in the program folder, striped rows,
 // banded titles, three-state sort by title clicks and an owner paint hook.
+#include <QHash>
 #include <QByteArray>
 #include <QHeaderView>
 #include <QImage>
@@ -131,6 +132,7 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     bool eventFilter(QObject *obj, QEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     friend class TkqGridModel;
@@ -178,4 +180,5 @@ private:
     quint32 FFixedColor = 0xFFEEEE;
     QImage FFondo;
     QPainter *FCanvas = nullptr;   // painter of the cell being painted
+    mutable QHash<QString, int> FAnchos;   // default widths by title and digits, for the fonts in use
 };

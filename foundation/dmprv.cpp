@@ -1,8 +1,12 @@
 #include "dmprv.h"
 
 #include "udialog.h"
+#include "ulog.h"
 #include "upath.h"
 #include "kqdialogs.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 Tdmprovincias *dmprovincias = nullptr;
 
@@ -12,7 +16,9 @@ Tdmprovincias::Tdmprovincias(QObject *parent)
       tbProvincia(new TTable(QStringLiteral("provincias"), this)),
       tbpaises(new TTable(QStringLiteral("FMPAIS"), this))
 {
-    tbPueblo->IndexFieldNames = QStringLiteral("pais;RefProvincia");
+    // The whole primary key, so the engine reads the towns in its index's
+    // order instead of sorting them all on opening.
+    tbPueblo->IndexFieldNames = QStringLiteral("pais;RefProvincia;idpueblo");
     tbProvincia->IndexFieldNames = QStringLiteral("pais;IdProvincia");
     dmprovincias = this;
     DataModuleCreate();
@@ -76,8 +82,10 @@ QString Tdmprovincias::NombreProvincia(int provincia)
     }
     const QString pais = CodigoPais();
     QString nombre;
-    if (!pais.isEmpty() && tbProvincia->FindKey({pais, provincia}))
-        nombre = tbProvincia->FieldByName(QStringLiteral("provincia"))->AsString();
+    if (!pais.isEmpty())
+        nombre = Nombre(m_consultaProvincia,
+                        QStringLiteral("select provincia from provincias where pais=? and idProvincia=?"),
+                        {pais, provincia});
     if (m_memoria > 0)
         m_provincias.insert(provincia, nombre);
     return nombre;
@@ -95,9 +103,42 @@ QString Tdmprovincias::NombrePueblo(int provincia, int pueblo)
     }
     const QString pais = CodigoPais();
     QString nombre;
-    if (!pais.isEmpty() && tbPueblo->Locate(QStringLiteral("pais;RefProvincia;idpueblo"), {pais, provincia, pueblo}))
-        nombre = tbPueblo->FieldByName(QStringLiteral("pueblo"))->AsString();
+    if (!pais.isEmpty())
+        nombre = Nombre(m_consultaPueblo,
+                        QStringLiteral("select pueblo from pueblos where pais=? and RefProvincia=? and idpueblo=?"),
+                        {pais, provincia, pueblo});
     if (m_memoria > 0)
         m_pueblos.insert(clave, nombre);
     return nombre;
+}
+
+QString Tdmprovincias::Nombre(std::unique_ptr<QSqlQuery> &consulta, const QString &sql, const QVariantList &clave)
+{
+    // Prepared once: the grid asks for a name per painted row, while it
+    // paints, so a failure shows the name empty. A statement lost with a
+    // closed connection is prepared again.
+    for (int intento = 0; intento < 2; ++intento) {
+        const QSqlDatabase db = tbProvincia->database();
+        if (!consulta || consulta->driver() != db.driver()) {
+            consulta = std::make_unique<QSqlQuery>(db);
+            consulta->setForwardOnly(true);
+            if (!consulta->prepare(sql)) {
+                qCWarning(lcFoundation) << "name not looked up:" << consulta->lastError().text();
+                consulta.reset();
+                return {};
+            }
+        }
+        for (int i = 0; i < clave.size(); ++i)
+            consulta->bindValue(i, clave[i]);
+        if (consulta->exec()) {
+            const QString nombre = consulta->next() ? consulta->value(0).toString() : QString();
+            consulta->finish();   // no statement stays open on the connection
+            return nombre;
+        }
+        if (intento > 0)
+            qCWarning(lcFoundation) << "name not looked up:" << consulta->lastError().text();
+        consulta.reset();
+    }
+    // A name that cannot be read shows empty, as an unknown place does.
+    return {};
 }

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QObject>
 #include <QPair>
+#include <QSqlQuery>
+#include <memory>
 #include "kqdataset.h"
 
 class Tdmprovincias : public QObject {
@@ -31,6 +33,9 @@ public:
 
 private:
     void DataModuleCreate();
+    QString Nombre(std::unique_ptr<QSqlQuery> &consulta, const QString &sql, const QVariantList &clave);
+    std::unique_ptr<QSqlQuery> m_consultaProvincia;
+    std::unique_ptr<QSqlQuery> m_consultaPueblo;
     int m_memoria = 0;
     QHash<qint64, QString> m_provincias;
     QHash<QPair<qint64, qint64>, QString> m_pueblos;

@@ -22,6 +22,7 @@
 #include "vzlog.h"
 
 #include <algorithm>
+#include <map>
 
 #include <QAction>
 #include <QApplication>
@@ -42,10 +43,13 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlField>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -193,8 +197,8 @@ bool contieneTodas(const QString &descripcion, const QStringList &palabras)
 
 namespace {
 // Rows read at a time, and blocks kept: a few screens either way.
-constexpr int kFilasBloque = 256;
-constexpr int kBloquesGuardados = 16;
+constexpr int kFilasBloque = 64;
+constexpr int kBloquesGuardados = 64;
 
 QSqlQuery ejecutar(const QSqlDatabase &db, const QStringList &lineas, const QVariantList &valores)
 {
@@ -232,89 +236,237 @@ QSqlDatabase TkqModeloCartera::baseDatos() const
     return db;
 }
 
-void TkqModeloCartera::Vaciar()
+bool TkqModeloCartera::enOrdenDeCodigo() const
 {
-    beginResetModel();
+    QVariantList valores;
+    const QStringList l = SentenciaCartera(FFiltro, {QStringLiteral("COD")}, &valores);
+    return !l.last().startsWith(QLatin1String("order by"));
+}
+
+void TkqModeloCartera::limpiar()
+{
     FBloques.clear();
     FCodigos.clear();
+    FCodigosLeidos = false;
+    FUltimos.clear();
     FPosiciones.clear();
     FFilas = 0;
     FActivo = false;
+}
+
+void TkqModeloCartera::Vaciar()
+{
+    beginResetModel();
+    limpiar();
     endResetModel();
 }
 
 void TkqModeloCartera::Cargar(const TFiltroCartera &filtro)
 {
-    Vaciar();
+    // One reset for the grid, also when reading fails (then it shows nothing).
+    beginResetModel();
+    auto fin = qScopeGuard([this] { endResetModel(); });
+    limpiar();
+    FFiltro = filtro;
+    int filas = 0;
+    try {
+        if (enOrdenDeCodigo() && filtro.Activo)
+            filas = leerFiltradas();
+        else if (enOrdenDeCodigo()) {
+            // The first block is read anyway; when it is not full it is all.
+            Bloque primero = leerBloque(0);
+            filas = primero.filas;
+            if (filas == kFilasBloque) {
+                QVariantList valores;
+                QSqlQuery q =
+                    ejecutar(baseDatos(), SentenciaCartera(filtro, {QStringLiteral("count(*)")}, &valores), valores);
+                if (!q.next())
+                    throw EDatabaseError(q.lastError().text());
+                filas = q.value(0).toInt();
+            }
+            guardarBloque(0, std::move(primero));
+        } else {
+            LeerCodigos();
+            filas = int(FCodigos.size());
+        }
+    } catch (...) {
+        limpiar();
+        throw;
+    }
+    FFilas = filas;
+    FActivo = true;
+}
+
+// A filter's rows are found by reading them: one pass over the statement
+// (in the engine's order) keeps every code and the columns of the first
+// block in code order, so the rows are not read a second time to count them.
+int TkqModeloCartera::leerFiltradas()
+{
+    const int columnas = int(CamposRejilla.size());
     QVariantList valores;
-    const QStringList lineas = SentenciaCartera(filtro, {QStringLiteral("COD")}, &valores);
+    QSqlQuery q = ejecutar(baseDatos(), SentenciaCartera(FFiltro, CamposRejilla, &valores), valores);
+    std::vector<qint64> codigos;
+    std::map<qint64, std::vector<QVariant>> primeras;
+    while (q.next()) {
+        const qint64 cod = q.value(0).toLongLong();
+        codigos.push_back(cod);
+        if (int(primeras.size()) < kFilasBloque || cod < primeras.rbegin()->first) {
+            std::vector<QVariant> fila(static_cast<size_t>(columnas));
+            for (int c = 0; c < columnas; ++c)
+                fila[size_t(c)] = q.value(c);
+            primeras.emplace(cod, std::move(fila));
+            if (int(primeras.size()) > kFilasBloque)
+                primeras.erase(std::prev(primeras.end()));
+        }
+    }
+    if (q.lastError().isValid())
+        throw EDatabaseError(q.lastError().text());
+    std::sort(codigos.begin(), codigos.end());
+    FCodigos = std::move(codigos);
+    FCodigosLeidos = true;
+    Bloque b;
+    for (auto &[cod, fila] : primeras) {
+        for (QVariant &v : fila)
+            b.celdas.push_back(std::move(v));
+        ++b.filas;
+    }
+    guardarBloque(0, std::move(b));
+    return int(FCodigos.size());
+}
+
+void TkqModeloCartera::LeerCodigos() const
+{
+    if (FCodigosLeidos)
+        return;
+    QVariantList valores;
+    const QStringList lineas = SentenciaCartera(FFiltro, {QStringLiteral("COD")}, &valores);
     QSqlQuery q = ejecutar(baseDatos(), lineas, valores);
     std::vector<qint64> codigos;
+    codigos.reserve(size_t(qMax(FFilas, 0)));
     while (q.next())
         codigos.push_back(q.value(0).toLongLong());
     if (q.lastError().isValid())
         throw EDatabaseError(q.lastError().text());
-    // Unsorted, the rows come in key order, as the table gives them. The
-    // engine may read the codes through an index in another order, and an
-    // "order by COD" would make it read the whole table: sorted here.
+    // Unsorted, the rows come in code order. The engine may read the codes
+    // through an index in another order, and an "order by COD" would make it
+    // read the whole table: sorted here.
     if (!lineas.last().startsWith(QLatin1String("order by")))
         std::sort(codigos.begin(), codigos.end());
-    beginResetModel();
-    FFiltro = filtro;
     FCodigos = std::move(codigos);
+    FCodigosLeidos = true;
     FPosiciones.clear();
-    FFilas = int(FCodigos.size());
-    FActivo = true;
-    endResetModel();
+    // Blocks read in code order before a change by someone else may no
+    // longer sit where the codes put them: read again from the codes.
+    const int columnas = int(CamposRejilla.size());
+    for (auto it = FBloques.constBegin(); it != FBloques.constEnd(); ++it)
+        for (int f = 0; f < it->filas; ++f) {
+            const size_t fila = size_t(it.key()) * kFilasBloque + size_t(f);
+            if (fila >= FCodigos.size() || it->celdas[size_t(f) * size_t(columnas)].toLongLong() != FCodigos[fila]) {
+                FBloques.clear();
+                return;
+            }
+        }
 }
 
 QVariantList TkqModeloCartera::Codigos(int desde, int n) const
 {
     QVariantList out;
-    for (int i = qMax(desde, 0); i < FFilas && i < desde + n; ++i)
+    if (!FActivo)
+        return out;
+    if (!FCodigosLeidos) {
+        // Code order: the blocks read hold them.
+        for (int i = qMax(desde, 0); i < FFilas && i < desde + n; ++i)
+            out << Valor(i, 0);
+        return out;
+    }
+    for (int i = qMax(desde, 0); i < FFilas && i < desde + n && i < int(FCodigos.size()); ++i)
         out << FCodigos[size_t(i)];
     return out;
 }
 
 QVariant TkqModeloCartera::Codigo(int fila) const
 {
-    return FActivo && fila >= 0 && fila < FFilas ? QVariant(FCodigos[size_t(fila)]) : QVariant();
+    if (!FActivo || fila < 0 || fila >= FFilas)
+        return {};
+    if (!FCodigosLeidos)
+        return Valor(fila, 0);
+    return fila < int(FCodigos.size()) ? QVariant(FCodigos[size_t(fila)]) : QVariant();
+}
+
+TkqModeloCartera::Bloque TkqModeloCartera::leerBloque(int numero) const
+{
+    const int columnas = int(CamposRejilla.size());
+    Bloque b;
+    QVariantList codigos;
+    QStringList lineas;
+    QVariantList valores;
+    if (!FCodigosLeidos && enOrdenDeCodigo()) {
+        // In code order, after the last code of the block before.
+        const auto anterior = FUltimos.constFind(numero - 1);
+        if (numero > 0 && anterior == FUltimos.constEnd()) {
+            LeerCodigos();
+            return leerBloque(numero);
+        }
+        lineas = SentenciaTramoCartera(FFiltro, CamposRejilla, numero > 0 ? QVariant(*anterior) : QVariant(),
+                                       kFilasBloque, &valores);
+        QSqlQuery q = ejecutar(baseDatos(), lineas, valores);
+        while (q.next() && b.filas < kFilasBloque) {
+            for (int c = 0; c < columnas; ++c)
+                b.celdas.push_back(q.value(c));
+            ++b.filas;
+        }
+        if (q.lastError().isValid())
+            throw EDatabaseError(q.lastError().text());
+        if (b.filas > 0)
+            FUltimos.insert(numero, b.celdas[size_t(b.filas - 1) * size_t(columnas)].toLongLong());
+        return b;
+    }
+    LeerCodigos();
+    codigos = Codigos(numero * kFilasBloque, kFilasBloque);
+    b.filas = int(codigos.size());
+    b.celdas.resize(size_t(b.filas) * size_t(columnas));
+    QHash<qint64, int> posicion;
+    for (int f = 0; f < b.filas; ++f)
+        posicion.insert(codigos[f].toLongLong(), f);
+    QSqlQuery q = ejecutar(baseDatos(), {LecturaPorCodigos(CamposRejilla, int(codigos.size()))}, codigos);
+    while (q.next()) {
+        const auto p = posicion.constFind(q.value(0).toLongLong());
+        if (p == posicion.constEnd())
+            continue;
+        for (int c = 0; c < columnas; ++c)
+            b.celdas[size_t(*p) * size_t(columnas) + size_t(c)] = q.value(c);
+    }
+    return b;
+}
+
+void TkqModeloCartera::guardarBloque(int numero, Bloque b) const
+{
+    if (FBloques.size() >= kBloquesGuardados) {
+        auto viejo = FBloques.begin();
+        for (auto it = FBloques.begin(); it != FBloques.end(); ++it)
+            if (it->uso < viejo->uso)
+                viejo = it;
+        FBloques.erase(viejo);
+    }
+    b.uso = ++FReloj;
+    FBloques.insert(numero, std::move(b));
 }
 
 const TkqModeloCartera::Bloque &TkqModeloCartera::bloque(int numero) const
 {
     auto it = FBloques.find(numero);
     if (it == FBloques.end()) {
-        if (FBloques.size() >= kBloquesGuardados) {
-            auto viejo = FBloques.begin();
-            for (auto b = FBloques.begin(); b != FBloques.end(); ++b)
-                if (b->uso < viejo->uso)
-                    viejo = b;
-            FBloques.erase(viejo);
-        }
-        Bloque b;
-        const QVariantList codigos = Codigos(numero * kFilasBloque, kFilasBloque);
-        const int columnas = int(CamposRejilla.size());
-        b.filas = int(codigos.size());
-        b.celdas.resize(size_t(b.filas) * size_t(columnas));
         // Painting cannot take an error: a block that cannot be read shows
         // empty, and the next refresh reads it again.
+        Bloque b;
         try {
-            QHash<qint64, int> posicion;
-            for (int f = 0; f < b.filas; ++f)
-                posicion.insert(codigos[f].toLongLong(), f);
-            QSqlQuery q = ejecutar(baseDatos(), {LecturaPorCodigos(CamposRejilla, int(codigos.size()))}, codigos);
-            while (q.next()) {
-                const auto p = posicion.constFind(q.value(0).toLongLong());
-                if (p == posicion.constEnd())
-                    continue;
-                for (int c = 0; c < columnas; ++c)
-                    b.celdas[size_t(*p) * size_t(columnas) + size_t(c)] = q.value(c);
-            }
+            b = leerBloque(numero);
         } catch (const std::exception &e) {
             qCWarning(lcVz) << "portfolio block" << numero << "not read:" << e.what();
+            b = Bloque();
         }
-        it = FBloques.insert(numero, std::move(b));
+        guardarBloque(numero, std::move(b));
+        it = FBloques.find(numero);
     }
     it->uso = ++FReloj;
     return *it;
@@ -335,10 +487,35 @@ int TkqModeloCartera::FilaDeCodigo(const QVariant &cod) const
 {
     if (!FActivo || cod.isNull())
         return -1;
+    const qint64 codigo = cod.toLongLong();
+    if (!FCodigosLeidos) {
+        const int columnas = int(CamposRejilla.size());
+        for (auto it = FBloques.constBegin(); it != FBloques.constEnd(); ++it)
+            for (int f = 0; f < it->filas; ++f)
+                if (it->celdas[size_t(f) * size_t(columnas)].toLongLong() == codigo
+                    && !it->celdas[size_t(f) * size_t(columnas)].isNull())
+                    return it.key() * kFilasBloque + f;
+        // Not among the rows read: whether the filter shows it, and how many
+        // of its rows come before it in code order.
+        QVariantList valores;
+        QStringList lineas = SentenciaCartera(FFiltro, {QStringLiteral("count(*)")}, &valores);
+        lineas << (FFiltro.Activo ? QStringLiteral("and COD=?") : QStringLiteral("where COD=?"));
+        valores << codigo;
+        QSqlQuery q = ejecutar(baseDatos(), lineas, valores);
+        if (!q.next() || q.value(0).toInt() == 0)
+            return -1;
+        // Unfiltered, the rows before it are counted in the place index, far
+        // smaller than the table: "+COD" keeps the engine from walking the
+        // table by code.
+        lineas.last() = FFiltro.Activo ? QStringLiteral("and COD<?") : QStringLiteral("where +COD<?");
+        q = ejecutar(baseDatos(), lineas, valores);
+        const int fila = q.next() ? q.value(0).toInt() : -1;
+        return fila < FFilas ? fila : -1;
+    }
     if (FPosiciones.isEmpty())
-        for (int f = 0; f < FFilas; ++f)
+        for (int f = 0; f < int(FCodigos.size()) && f < FFilas; ++f)
             FPosiciones.insert(FCodigos[size_t(f)], f);
-    return FPosiciones.value(cod.toLongLong(), -1);
+    return FPosiciones.value(codigo, -1);
 }
 
 int TkqModeloCartera::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : FFilas; }
@@ -604,6 +781,24 @@ void Tfrmain::CrearFiltro()
     connect(aFiltro, &QCheckBox::clicked, this, [this] { Comando([this] { RefrescarRejilla(); }); });
 }
 
+// A list box no narrower than its longest entry needs, measured with the
+// style's own edit area (the size hint of some styles falls a few pixels short).
+void Tfrmain::AjustarFiltro()
+{
+    for (QComboBox *c : {static_cast<QComboBox *>(edOP), static_cast<QComboBox *>(edTIPO), edPRECIO}) {
+        int texto = 0;
+        for (int i = 0; i < c->count(); ++i)
+            texto = qMax(texto, c->fontMetrics().horizontalAdvance(c->itemText(i)));
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        opt.frame = c->hasFrame();
+        opt.rect = QRect(0, 0, 400, c->sizeHint().height());
+        const QRect campo = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+        c->setMinimumWidth(texto + opt.rect.width() - campo.width() + 4);
+    }
+}
+
 void Tfrmain::FormCreate()
 {
     kqidioma->CargarIdioma(LeerIni(QStringLiteral("Preferencias"), QStringLiteral("Idioma")));
@@ -626,6 +821,7 @@ void Tfrmain::FormCreate()
     edOP->setCurrentIndex(0);
     edTIPO->setCurrentIndex(0);
     edPRECIO->setCurrentIndex(edPRECIO->count() - 1);
+    AjustarFiltro();
 }
 
 void Tfrmain::TraducirRejilla()
@@ -682,6 +878,13 @@ void Tfrmain::RefrescarRejilla()
         gridmain->SetFilaActual(qMax(modelo->FilaDeCodigo(marca), 0));
 }
 
+void Tfrmain::RecargarFiltro()
+{
+    const QString pueblo = edCOD_POB->GetValor();
+    edCOD_PROV->Recargar(edCOD_PROV->GetValor());
+    edCOD_POB->Recargar(pueblo);
+}
+
 void Tfrmain::gridmainSetOrder(const TkqColumn &column, TkqModoOrden &modo, bool &ok)
 {
     if (column.Campo.isEmpty())
@@ -725,7 +928,11 @@ void Tfrmain::AbrirInmueble(int codigo)
 {
     struct Refrescar {
         Tfrmain *w;
-        ~Refrescar() { w->Comando([this] { w->RefrescarRejilla(); }); }
+        ~Refrescar()
+        {
+            w->Comando([this] { w->RecargarFiltro(); });
+            w->Comando([this] { w->RefrescarRejilla(); });
+        }
     };
     Refrescar r{this};
     if (AbridorInmueble)
@@ -778,6 +985,8 @@ void Tfrmain::Buscar(bool nueva)
                 coinciden.insert(cod->Value().toLongLong());
     }
     int encontrada = -1;
+    if (!coinciden.isEmpty())
+        modelo->LeerCodigos();   // one read of the codes, not a walk block by block
     for (int fila = inicio; fila < total && !coinciden.isEmpty(); ++fila)
         if (coinciden.contains(modelo->Codigo(fila).toLongLong())) {
             encontrada = fila;
@@ -832,10 +1041,13 @@ bool Tfrmain::event(QEvent *e)
 
 void Tfrmain::FormActivate()
 {
-    if (TipsMostrados || LeerIni(QStringLiteral("Preferencias"), QStringLiteral("InicioTips")) != QLatin1String("S"))
+    // Only the first activation, the start-up, may show the tip: a box
+    // ticked later (from the menu) is for the next start.
+    if (TipsMostrados)
         return;
     TipsMostrados = true;
-    AvisoDia->trigger();
+    if (LeerIni(QStringLiteral("Preferencias"), QStringLiteral("InicioTips")) == QLatin1String("S"))
+        AvisoDia->trigger();
 }
 
 bool Tfrmain::FormCloseQuery()

@@ -32,10 +32,13 @@ class tkqidioma;
 
 #include "rep_deg.h"
 
-// The portfolio as the grid shows it. Loading reads the codes of the
-// filtered rows in the filter's order (one small column), which fixes the
-// rows, their count and their positions; the grid's columns are read by code
-// a block at a time when shown, and only the blocks last shown are kept. A
+// The portfolio as the grid shows it. Loading fixes the number of rows; the
+// grid's columns are read a block at a time when shown, and only the blocks
+// last shown are kept. Unfiltered and unsorted, the rows are in code order:
+// loading counts them and reads the first block, and a block is read after
+// the last code of the one before. A jump further on, a sorted grid or a
+// filtered one reads the codes of every row once, which fixes their
+// positions (a filter's rows in the same pass as its first block). A
 // property deleted since the load shows empty until the next refresh.
 class TkqModeloCartera : public QAbstractTableModel {
     Q_OBJECT
@@ -44,8 +47,8 @@ public:
     ~TkqModeloCartera() override;
 
     QString Conexion = QStringLiteral("beta");
-    // Reads the codes of the filter's rows; on failure the model is left
-    // empty and EDatabaseError is raised.
+    // Counts the filter's rows; on failure the model is left empty and
+    // EDatabaseError is raised.
     void Cargar(const TFiltroCartera &filtro);
     void Vaciar();
     bool Activo() const { return FActivo; }
@@ -56,6 +59,8 @@ public:
     QVariantList Codigos(int desde, int n) const;
     // Row of the property `cod` in the filter's order, -1 when not shown.
     int FilaDeCodigo(const QVariant &cod) const;
+    // Reads the code of every row now, for a pass over all of them.
+    void LeerCodigos() const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -68,12 +73,19 @@ private:
         int filas = 0;
         quint64 uso = 0;
     };
+    void limpiar();
+    int leerFiltradas();
     const Bloque &bloque(int numero) const;
+    Bloque leerBloque(int numero) const;
+    void guardarBloque(int numero, Bloque b) const;
     QSqlDatabase baseDatos() const;
+    bool enOrdenDeCodigo() const;
 
     TFiltroCartera FFiltro;
-    std::vector<qint64> FCodigos;
-    mutable QHash<qint64, int> FPosiciones;   // built when first asked
+    mutable std::vector<qint64> FCodigos;   // every row's code, once read
+    mutable bool FCodigosLeidos = false;
+    mutable QHash<int, qint64> FUltimos;    // last code of each block read in code order
+    mutable QHash<qint64, int> FPosiciones; // built when first asked
     int FFilas = 0;
     bool FActivo = false;
     mutable QHash<int, Bloque> FBloques;
@@ -107,6 +119,9 @@ public:
     ~Tfrmain() override;
 
     void RefrescarRejilla();
+    // Reads the filter pickers' lists again (the places the portfolio uses)
+    // and keeps what they show; run when the portfolio may have changed.
+    void RecargarFiltro();
     void AbrirInmueble(int codigo);
     void SetTextoBusqueda(const QString &texto);
     QString TextoBusqueda() const { return FTextoBusqueda; }
@@ -211,6 +226,7 @@ private:
     void CrearBarra();
     void AbrirWeb(const QString &host);
     void CrearFiltro();
+    void AjustarFiltro();
     void CrearRejilla();
     void TraducirRejilla();
     void gridmainSetOrder(const TkqColumn &column, TkqModoOrden &modo, bool &ok);

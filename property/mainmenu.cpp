@@ -251,6 +251,7 @@ void Tfrmain::aInm_BorrarExecute()
         return;
     // The same delete as the property form's: rows, pictures and the code.
     BorrarInmueble(codigo.toInt());
+    RecargarFiltro();
     modelo->Cargar(modelo->Filtro());
     if (modelo->rowCount() > 0)
         gridmain->SetFilaActual(0);
@@ -304,7 +305,11 @@ void Tfrmain::TBXItem26Click()
                         .arg(sentencias.at(fallo), error));
 }
 
-void Tfrmain::aActualizaDatosExecute() { RefrescarRejilla(); }
+void Tfrmain::aActualizaDatosExecute()
+{
+    RecargarFiltro();
+    RefrescarRejilla();
+}
 
 void Tfrmain::acalculadoraExecute() { MostrarCalculadora(0); }
 

@@ -65,3 +65,19 @@ QStringList SentenciaCartera(const TFiltroCartera &filtro, const QStringList &co
         l << QStringLiteral("order by %1 desc").arg(campo);
     return l;
 }
+
+QStringList SentenciaTramoCartera(const TFiltroCartera &filtro, const QStringList &columnas, const QVariant &tras,
+                                  int filas, QVariantList *valores)
+{
+    TFiltroCartera sinOrden = filtro;
+    sinOrden.ModoOrden = moNada;
+    QStringList l = SentenciaCartera(sinOrden, columnas, valores);
+    if (!tras.isNull()) {
+        l << (filtro.Activo ? QStringLiteral("and COD>?") : QStringLiteral("where COD>?"));
+        *valores << tras;
+    }
+    l << QStringLiteral("order by COD");
+    if (filas > 0)
+        l << QStringLiteral("limit %1").arg(filas);
+    return l;
+}

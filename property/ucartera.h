@@ -31,3 +31,8 @@ struct TFiltroCartera {
 // ("where cod_prov=?", "and cod_pob=?", ...) and "order by <campo> asc|desc".
 // `valores` receives the values of the "?" in order.
 QStringList SentenciaCartera(const TFiltroCartera &filtro, const QStringList &columnas, QVariantList *valores);
+
+// The filter's rows in code order, after the code `tras` (from the first when
+// it is null), at most `filas` of them (all when 0); the sort is ignored.
+QStringList SentenciaTramoCartera(const TFiltroCartera &filtro, const QStringList &columnas, const QVariant &tras,
+                                  int filas, QVariantList *valores);

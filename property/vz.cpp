@@ -62,6 +62,18 @@ ResultadoArranque secuencia(SesionVz &s)
             ShowMessage(QStringLiteral("No se ha podido abrir la base de datos.\r") + s.dmgeneral->UltimoError());
         return ResultadoArranque::SinConexion;
     }
+    {
+        // The first start on a large older portfolio builds its place index,
+        // which takes seconds: say so instead of showing nothing.
+        std::unique_ptr<Tfresperando> espera;
+        if (s.dmgeneral->FaltaIndiceCartera()) {
+            espera = std::make_unique<Tfresperando>();
+            espera->show();
+            espera->repaint();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);   // once, so it is on screen
+        }
+        s.dmgeneral->CompletarEstructura();
+    }
 
     s.dmprovincias = std::make_unique<Tdmprovincias>();
 
@@ -73,16 +85,19 @@ ResultadoArranque secuencia(SesionVz &s)
         return ResultadoArranque::Bloqueado;
 
     // Two chances to correct the databases folder.
-    for (int i = 0; i < 2; ++i) {
-        if (s.dmgeneral->ProbarBD())
-            break;
-        MostrarConfiguracion();
-        s.dmgeneral->ConectarBD();
+    bool probada = false;
+    for (int i = 0; i < 2 && !probada; ++i) {
+        probada = s.dmgeneral->ProbarBD();
+        if (!probada) {
+            MostrarConfiguracion();
+            s.dmgeneral->ConectarBD();
+        }
     }
 
     CopiaAutomatica(PathDatabases(), PathBackup());
 
-    if (s.dmgeneral->ProbarBD()) {
+    // A test that passed holds: the copy does not touch the database.
+    if (probada || s.dmgeneral->ProbarBD()) {
         if (s.dmprovincias->tbPueblo->FieldByName(QStringLiteral("idPueblo"))->AsString().isEmpty()) {
             if (MensajeDlg(QStringLiteral("No tiene municipios cargardos, ¿desea cargarlos ahora?"), 2, {mbYes, mbNo}, 0) == mbYes) {
                 DescargarMunicipios();

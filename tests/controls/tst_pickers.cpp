@@ -207,7 +207,11 @@ private slots:
         Formulario<TRxKqLookupEdit_FiltroProvincias, TRxKqLookupEdit_FiltroPueblos> f;
         f.prov->SetValor(QStringLiteral("39"));
         QCOMPARE(f.prov->RecordCount(), 0);   // no properties yet
-        QCOMPARE(f.prov->currentText(), QString());
+        // A key the list lacks is shown as it is, and that is what it gives.
+        QCOMPARE(f.prov->currentText(), QStringLiteral("39"));
+        QCOMPARE(f.prov->GetValor(), QStringLiteral("39"));
+        f.prov->clearEditText();   // and what the box no longer shows, it no longer gives
+        QCOMPARE(f.prov->GetValor(), QString());
 
         sql(QStringLiteral("insert into provincias values ('ES',5,'Ávila')"));
         sql(QStringLiteral("insert into fminm (COD,COD_PROV,COD_POB) values (1,39,54611)"));
@@ -225,8 +229,56 @@ private slots:
         g.prov->SetValor(QStringLiteral("1"));
         QCOMPARE(elementos(g.pob), QStringList{QStringLiteral("Alegría-Dulantzi")});
         g.pob->SetValor(QStringLiteral("54611"));   // not a town of Álava's properties
-        QCOMPARE(g.pob->currentText(), QString());
+        QCOMPARE(g.pob->currentText(), QStringLiteral("54611"));
         QCOMPARE(g.pob->GetValor(), QStringLiteral("54611"));
+    }
+
+    // The portfolio's pickers list each place that a property uses once,
+    // by the province and town together, of the country in use only.
+    void filtrosListanLosLugaresUsados_data()
+    {
+        QTest::addColumn<QString>("provincia");   // the town list's province; empty: not linked yet
+        QTest::addColumn<QStringList>("provincias");
+        QTest::addColumn<QStringList>("pueblos");
+        QTest::newRow("sin provincia") << QString() << QStringList{"Araba/Álava", "Cantabria"}
+                                       << QStringList{"Alegría-Dulantzi", "Alfoz de Lloredo", "Santander", "Villanueva"};
+        QTest::newRow("Cantabria") << "39" << QStringList{"Araba/Álava", "Cantabria"}
+                                   << QStringList{"Alfoz de Lloredo", "Santander", "Villanueva"};
+        QTest::newRow("Araba") << "1" << QStringList{"Araba/Álava", "Cantabria"}
+                               << QStringList{"Alegría-Dulantzi", "Villanueva"};
+        // With no country recorded every country's places qualify.
+        QTest::newRow("sin países") << "-" << QStringList{"Araba/Álava", "Cantabria", "Lisboa", "Porto"}
+                                   << QStringList{"Alegría-Dulantzi", "Alfoz de Lloredo", "Amadora", "Santander",
+                                                  "Sintra", "Villanueva"};
+    }
+    void filtrosListanLosLugaresUsados()
+    {
+        QFETCH(QString, provincia);
+        // Town 1 is used in both Spanish provinces and exists in Portugal's
+        // province 1; town 2 has one name in two provinces; province 77 and
+        // Portugal's province 2 have no Spanish name.
+        sql(QStringLiteral("insert into provincias values ('ES',5,'Ávila')"));
+        sql(QStringLiteral("insert into provincias values ('PT',2,'Porto')"));
+        sql(QStringLiteral("insert into pueblos values ('ES',39,2,'Villanueva')"));
+        sql(QStringLiteral("insert into pueblos values ('ES',1,2,'Villanueva')"));
+        sql(QStringLiteral("insert into pueblos values ('ES',5,1,'Arenas')"));
+        sql(QStringLiteral("insert into pueblos values ('PT',1,3,'Sintra')"));
+        sql(QStringLiteral("insert into fminm (COD,COD_PROV,COD_POB) values "
+                           "(1,39,54611),(2,39,54611),(3,1,1),(4,39,1),(5,39,2),(6,1,2),(7,77,1),(8,1,3),(9,2,1)"));
+        if (provincia == QLatin1String("-")) {
+            sql(QStringLiteral("delete from FMPAIS"));
+            provincia.clear();
+        }
+        Formulario<TRxKqLookupEdit_FiltroProvincias, TRxKqLookupEdit_FiltroPueblos> f;
+        if (provincia.isEmpty()) {
+            f.pob->SetValor(QString());
+            f.prov->SetValor(QString());
+        } else {
+            f.prov->SetValor(provincia);
+            f.pob->SetValor(QString());
+        }
+        QTEST(elementos(f.prov), "provincias");
+        QTEST(elementos(f.pob), "pueblos");
     }
 
     void errores()

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void sequence_data();
     void sequence();
     void versionCheckOncePerDay();
+    void indexBuiltOnceWithAWaitingWindow();
 };
 
 void TstArranque::sequence_data()
@@ -178,6 +180,37 @@ void TstArranque::versionCheckOncePerDay()
         QCOMPARE(ArrancarVz(s), ResultadoArranque::Principal);
     }
     QCOMPARE(pf.get("Preferencias", "LastCheckWeb"), QString("01/01/2001"));
+}
+
+// The first start on a database without the portfolio's place index builds
+// it behind the waiting window; later starts find it and show no window.
+void TstArranque::indexBuiltOnceWithAWaitingWindow()
+{
+    testutil::ProgramFolder pf;
+    struct Vigia : QObject {
+        QStringList vistas;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show && qobject_cast<Tfresperando *>(o))
+                vistas << static_cast<QWidget *>(o)->findChild<QLabel *>()->text();
+            return false;
+        }
+    } vigia;
+    qApp->installEventFilter(&vigia);
+    auto indices = [&] {
+        QSqlQuery q(QSqlDatabase::database("beta"));
+        q.exec("select count(*) from sqlite_master where type='index' and name='IX_FMINM_LUGAR'");
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    for (int vez = 0; vez < 2; ++vez) {
+        vigia.vistas.clear();
+        SesionVz s;
+        QCOMPARE(ArrancarVz(s), ResultadoArranque::Principal);
+        QCOMPARE(indices(), 1);
+        QCOMPARE(vigia.vistas, vez == 0 ? QStringList{"Cargando datos... espere por favor."} : QStringList());
+        QVERIFY(!s.frmain->findChild<Tfresperando *>());
+    }
+    qApp->removeEventFilter(&vigia);
 }
 
 QTEST_MAIN(TstArranque)

@@ -127,6 +127,45 @@ private Q_SLOTS:
                               "and precioventa<=?", "order by DIR asc"}));
         QCOMPARE(valores, QVariantList({39, 7, 0, 1000000.0}));
     }
+
+    // A block of the grid's rows in code order, after the last code of the
+    // block before; the sort is left out.
+    void tramo_data()
+    {
+        QTest::addColumn<TFiltroCartera>("filtro");
+        QTest::addColumn<QVariant>("tras");
+        QTest::addColumn<QStringList>("lineas");
+        QTest::addColumn<QVariantList>("valores");
+        TFiltroCartera apagado;
+        apagado.CamposOrden = CamposRejilla;
+        apagado.CampoOrden = QStringLiteral("DIR");
+        apagado.ModoOrden = moAscendente;
+        QTest::newRow("first block") << apagado << QVariant()
+                                     << QStringList{"select COD,DIR from fminm", "order by COD", "limit 256"}
+                                     << QVariantList();
+        QTest::newRow("next block, filter off")
+            << apagado << QVariant(700)
+            << QStringList{"select COD,DIR from fminm", "where COD>?", "order by COD", "limit 256"} << QVariantList{700};
+        TFiltroCartera lugar = arranque();
+        lugar.Tipo = -1;
+        lugar.Operacion = -1;
+        lugar.Precio = -1;
+        QTest::newRow("next block, filter on")
+            << lugar << QVariant(700)
+            << QStringList{"select COD,DIR from fminm", "where cod_prov=?", "and cod_pob=?", "and COD>?", "order by COD",
+                           "limit 256"}
+            << QVariantList{39, 54611, 700};
+    }
+
+    void tramo()
+    {
+        QFETCH(TFiltroCartera, filtro);
+        QFETCH(QVariant, tras);
+        QVariantList valores;
+        QTEST(SentenciaTramoCartera(filtro, {QStringLiteral("COD"), QStringLiteral("DIR")}, tras, 256, &valores),
+              "lineas");
+        QTEST(valores, "valores");
+    }
 };
 
 QTEST_APPLESS_MAIN(TstCartera)

@@ -5,6 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QToolBar>
@@ -261,6 +265,154 @@ private Q_SLOTS:
         QCOMPARE(w->status[2]->text(), QString::fromUtf8("Número de registro: 6"));
     }
 
+    // A property added through the form in a province that had none: a
+    // click on its row shows its province and town in the filter boxes,
+    // and the filter lists what the boxes show.
+    void filterShowsWhatItApplies()
+    {
+        ExecSQL("insert into provincias values ('ES',5,'Ávila')");
+        ExecSQL("insert into pueblos values ('ES',5,7,'Arévalo')");
+        auto w = std::make_unique<Tfrmain>();   // with the real property form
+        w->show();
+        bool grabado = false;
+        QTimer::singleShot(0, [&] {
+            auto *f = qobject_cast<TfrInmueble *>(QApplication::activeModalWidget());
+            QVERIFY(f);
+            auto *prov = f->findChild<TRxKqLookupEdit *>("COD_PROV");
+            auto *pob = f->findChild<TRxKqLookupEdit *>("COD_POB");
+            QVERIFY(prov && pob);
+            prov->setFocus();
+            QTRY_VERIFY(prov->hasFocus());
+            prov->lineEdit()->selectAll();
+            QTest::keyClicks(prov->lineEdit(), QString::fromUtf8("Áv"));
+            pob->setFocus();   // leaving the province narrows the towns
+            QTRY_VERIFY(pob->hasFocus());
+            pob->showPopup();
+            QCOMPARE(pob->findText(QString::fromUtf8("Arévalo")), 0);
+            QTest::keyClick(pob->view(), Qt::Key_Return);
+            QCOMPARE(pob->currentText(), QString::fromUtf8("Arévalo"));
+            QTest::keyClicks(f->findChild<QLineEdit *>("DIR"), "calle de la muralla");
+            auto *precio = f->findChild<QLineEdit *>("PRECIOVENTA");
+            precio->setFocus();
+            precio->selectAll();
+            QTest::keyClicks(precio, "90000");
+            QTest::mouseClick(f->TBXButton1, Qt::LeftButton);
+            grabado = true;
+        });
+        w->aInm_Nuevo->trigger();
+        QVERIFY(grabado);
+        QCOMPARE(codigos(*w).last(), QString("6"));
+        QCOMPARE(w->gridmain->Valor(5, "COD_PROV").toInt(), 5);
+
+        const QRect r = w->gridmain->visualRect(w->gridmain->model()->index(5, columna(*w, "DIR")));
+        QTest::mouseClick(w->gridmain->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(w->edCOD_PROV->currentText(), QString::fromUtf8("Ávila"));
+        QCOMPARE(w->edCOD_POB->currentText(), QString::fromUtf8("Arévalo"));
+        QTest::mouseClick(w->aFiltro, Qt::LeftButton, {}, QPoint(5, w->aFiltro->height() / 2));
+        QCOMPARE(codigos(*w), QStringList({"6"}));
+        QCOMPARE(w->FiltroActual().Provincia, QString("5"));
+        QCOMPARE(w->FiltroActual().Pueblo, QString("7"));
+    }
+
+    // The filter lists follow the portfolio after every change the window
+    // makes or is told of; a key that no list holds is shown as it is.
+    void filterListsFollowThePortfolio_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("provinces");
+        QTest::addColumn<QString>("shown");   // province box after a click on the last row
+        QTest::addColumn<QStringList>("filtered");
+
+        QTest::newRow("delete command") << "delete 4" << QStringList{"Cantabria"} << "Cantabria"
+                                        << QStringList{"1"};
+        QTest::newRow("refresh command") << "add 6 in 5" << QStringList{"Araba/Álava", QString::fromUtf8("Ávila"), "Cantabria"}
+                                         << QString::fromUtf8("Ávila") << QStringList{"6"};
+        QTest::newRow("province without a name") << "add 6 in 77" << QStringList{"Araba/Álava", "Cantabria"}
+                                                 << "77" << QStringList{"6"};
+    }
+
+    void filterListsFollowThePortfolio()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, provinces);
+        ExecSQL("insert into provincias values ('ES',5,'Ávila')");
+        ExecSQL("insert into pueblos values ('ES',5,7,'Arévalo')");
+        auto w = ventana();
+        if (change == "delete 4") {
+            w->gridmain->SetFilaActual(3);
+            pf->dialogs->answers = {mbYes};
+            w->aInm_Borrar->trigger();
+        } else {
+            ExecSQL(QString("insert into fminm (COD,COD_PROV,COD_POB,TIPO,OP,PRECIOVENTA,DIR) values (6,%1,7,7,0,1000,'Ronda')")
+                        .arg(change.section(' ', -1)));
+            w->aActualizaDatos->trigger();
+        }
+        QStringList lista;
+        for (int i = 0; i < w->edCOD_PROV->count(); ++i)
+            lista << w->edCOD_PROV->itemText(i);
+        QCOMPARE(lista, provinces);
+
+        const int ultima = w->gridmain->model()->rowCount() - 1;
+        const QRect r = w->gridmain->visualRect(w->gridmain->model()->index(ultima, columna(*w, "DIR")));
+        QTest::mouseClick(w->gridmain->viewport(), Qt::LeftButton, {}, r.center());
+        QTEST(w->edCOD_PROV->currentText(), "shown");
+        QTest::mouseClick(w->aFiltro, Qt::LeftButton, {}, QPoint(5, w->aFiltro->height() / 2));
+        QTEST(codigos(*w), "filtered");
+    }
+
+    // A sort keeps the columns the user scrolled to in view.
+    void sortKeepsTheHorizontalPosition()
+    {
+        auto w = ventana();
+        w->gridmain->SetFilaActual(1);
+        QScrollBar *barra = w->gridmain->horizontalScrollBar();
+        QVERIFY(barra->maximum() > 0);
+        barra->setValue(barra->maximum());
+        const int antes = barra->value();
+        auto *header = w->gridmain->horizontalHeader();
+        const int col = columna(*w, "G_NBAN");
+        const int x = header->sectionViewportPosition(col) + header->sectionSize(col) / 2;
+        for (const char *orden : {"order by G_NBAN asc", "order by G_NBAN desc"}) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+            QCOMPARE(w->UltimaSentencia().last(), QString(orden));
+            QCOMPARE(barra->value(), antes);
+            QCOMPARE(w->gridmain->Valor(w->gridmain->FilaActual(), "COD").toInt(), 2);
+        }
+    }
+
+    // At the window's first size every entry of the filter's lists fits its
+    // box, also with the larger font some desktops use.
+    void filterValuesFitTheirBoxes_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::newRow("default font") << 0;
+        QTest::newRow("larger font") << 12;
+    }
+    void filterValuesFitTheirBoxes()
+    {
+        QFETCH(int, points);
+        const QFont antes = QApplication::font();
+        auto restaurar = qScopeGuard([&] { QApplication::setFont(antes); });
+        if (points > 0) {
+            QFont f = antes;
+            f.setPointSize(points);
+            QApplication::setFont(f);
+        }
+        auto w = ventana();
+        if (points == 0)
+            QCOMPARE(w->width(), 700);
+        for (QComboBox *c : {static_cast<QComboBox *>(w->edOP), static_cast<QComboBox *>(w->edTIPO), w->edPRECIO}) {
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            opt.editable = c->isEditable();
+            opt.frame = c->hasFrame();
+            const QRect campo = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+            for (int i = 0; i < c->count(); ++i)
+                QVERIFY2(c->fontMetrics().horizontalAdvance(c->itemText(i)) <= campo.width(),
+                         qPrintable(QString("%1: \"%2\" in %3 pixels").arg(c->objectName(), c->itemText(i)).arg(campo.width())));
+        }
+    }
+
     // More rows than the grid reads at a time: the count, the last rows and
     // the return to the current property all hold past the first block.
     void countIsExactPastOneScreen()
@@ -286,6 +438,41 @@ private Q_SLOTS:
         QCOMPARE(w->gridmain->Valor(0, "COD").toInt(), 699);
         QCOMPARE(w->gridmain->FilaActual(), 84);
         QCOMPARE(w->gridmain->Valor(84, "COD").toInt(), 615);
+    }
+
+    // Filtered past one screen: the rows, read on in code order or after a
+    // jump to the end, are the filter's, each once, and the current
+    // property is found again after a refresh.
+    void filteredRowsPastOneScreen_data()
+    {
+        QTest::addColumn<bool>("jump");
+        QTest::newRow("read on") << false;
+        QTest::newRow("jump to the end") << true;
+    }
+
+    void filteredRowsPastOneScreen()
+    {
+        QFETCH(bool, jump);
+        QSqlQuery q(QSqlDatabase::database("beta"));
+        q.exec("begin");
+        QStringList esperados{"1"};
+        for (int i = 100; i < 700; ++i) {
+            q.exec(QString("insert into fminm (COD, COD_PROV, COD_POB, TIPO, OP, PRECIOVENTA, DIR) "
+                           "values (%1, 39, 54611, %2, 0, 1000, 'x')").arg(i).arg(i % 2 ? 3 : 7));
+            if (i % 2 == 0)
+                esperados << QString::number(i);
+        }
+        q.exec("commit");
+        auto w = ventana();
+        QTest::mouseClick(w->aFiltro, Qt::LeftButton, {}, QPoint(5, w->aFiltro->height() / 2));
+        QCOMPARE(w->status[2]->text(), QString::fromUtf8("Número de registro: 301"));
+        if (jump)
+            QCOMPARE(w->gridmain->Valor(300, "COD").toInt(), 698);
+        QCOMPARE(codigos(*w), esperados);
+        w->gridmain->SetFilaActual(290);
+        w->aActualizaDatos->trigger();
+        QCOMPARE(w->gridmain->Valor(w->gridmain->FilaActual(), "COD").toInt(), 678);
+        QCOMPARE(w->gridmain->FilaActual(), 290);
     }
 
     // The search reads the rows as the grid shows them; when the data have
