@@ -7,8 +7,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 #include <memory>
 
 #include "kqdialogs.h"
@@ -112,4 +114,37 @@ public:
     std::shared_ptr<RecordedLauncher> launcher;
 };
 
+// A child widget of a form by its object name; a missing one ends the test
+// program, since every later step would be meaningless.
+template <class T>
+T *editor(QWidget *form, const char *nombre)
+{
+    T *w = form->findChild<T *>(QLatin1String(nombre));
+    if (!w)
+        qFatal("no editor %s", nombre);
+    return w;
+}
+
+// The rows of a statement on the connection "beta".
+using Filas = QList<QVariantList>;
+inline Filas consultar(const QString &sql, const QVariantList &valores = {})
+{
+    Filas filas;
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
+    if (!q.prepare(sql))
+        qFatal("%s", qPrintable(q.lastError().text()));
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("%s", qPrintable(q.lastError().text()));
+    while (q.next()) {
+        QVariantList f;
+        for (int i = 0; i < q.record().count(); ++i)
+            f << q.value(i);
+        filas << f;
+    }
+    return filas;
+}
+
 } // namespace testutil
+

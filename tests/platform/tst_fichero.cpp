@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "discopequeno.h"
 #include "kqfichero.h"
 #include "kqini.h"
 
@@ -66,45 +67,6 @@ QString Destino(const QString &escritor, const QString &carpeta)
                                                                                : QStringLiteral("main.ini"));
 }
 
-// A 64 KB tmpfs on a temporary folder, unmounted when the object goes.
-class DiscoPequeno {
-public:
-    DiscoPequeno()
-    {
-        QProcess p;
-        p.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                          QStringLiteral("size=64k"), QStringLiteral("tmpfs"), carpeta.path()});
-        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            motivo = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-            if (motivo.isEmpty())
-                motivo = p.errorString();
-            return;
-        }
-        montado = true;
-    }
-    ~DiscoPequeno()
-    {
-        if (montado)
-            QProcess::execute(QStringLiteral("umount"), {carpeta.path()});
-    }
-
-    // Fills the disk to the last page, then frees `libres` bytes of it.
-    bool Llenar(qint64 libres)
-    {
-        QFile f(carpeta.filePath(QStringLiteral("relleno")));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return false;
-        const QByteArray pagina(4096, 'x');
-        while (f.write(pagina) == pagina.size()) {
-        }
-        const qint64 lleno = f.size() / pagina.size() * pagina.size();
-        return lleno >= libres && f.resize(lleno - libres);
-    }
-
-    QTemporaryDir carpeta;
-    bool montado = false;
-    QString motivo;
-};
 
 } // namespace
 
@@ -139,7 +101,7 @@ void TstFichero::discoLlenoReal()
     QFETCH(qint64, libres);
     DiscoPequeno disco;
     if (!disco.montado)
-        QSKIP(qPrintable(QStringLiteral("No se puede montar un tmpfs: %1").arg(disco.motivo)));
+        QSKIP(qPrintable(disco.motivo));
     QTemporaryDir fuera;
     const QString origen = fuera.filePath(QStringLiteral("origen.ini"));
     QVERIFY(Escribir(origen, Ini(12 * 1024)));

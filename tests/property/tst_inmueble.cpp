@@ -33,46 +33,21 @@
 #include "rep_reg.h"
 #include <QImageReader>
 
-using Filas = QList<QVariantList>;
+using testutil::consultar;
+using testutil::editor;
+using testutil::Filas;
 using testutil::Carpeta;
 using testutil::contenido;
 using testutil::leer;
 
 namespace {
 
-Filas consultar(const QString &sql, const QVariantList &valores = {})
-{
-    Filas filas;
-    QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
-    if (!q.prepare(sql))
-        qFatal("%s", qPrintable(q.lastError().text()));
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("%s", qPrintable(q.lastError().text()));
-    while (q.next()) {
-        QVariantList f;
-        for (int i = 0; i < q.record().count(); ++i)
-            f << q.value(i);
-        filas << f;
-    }
-    return filas;
-}
 
 void ejecutar(const QString &sql, const QVariantList &valores = {})
 {
     ExecSQL(sql, valores);
 }
 
-template <class T>
-T *editor(QWidget *form, const char *nombre)
-{
-    static_assert(std::is_base_of_v<QObject, T>);
-    T *w = form->findChild<T *>(QLatin1String(nombre));
-    if (!w)
-        qFatal("no editor %s", nombre);
-    return w;
-}
 
 // Picks an entry of a closed combo with the keyboard, as a user does.
 void elegir(QComboBox *c, const QString &texto)

@@ -28,33 +28,13 @@
 #include "testutil.h"
 
 using testutil::ServidorWeb;
-using Filas = QList<QVariantList>;
+using testutil::Filas;
 
 namespace {
 
-template <class T>
-T *editor(QWidget *form, const char *nombre)
-{
-    T *w = form->findChild<T *>(QLatin1String(nombre));
-    if (!w)
-        qFatal("no editor %s", nombre);
-    return w;
-}
+using testutil::editor;
 
-Filas consultar(const QString &sql)
-{
-    Filas filas;
-    QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
-    if (!q.exec(sql))
-        qFatal("%s", qPrintable(q.lastError().text()));
-    while (q.next()) {
-        QVariantList f;
-        for (int i = 0; i < q.record().count(); ++i)
-            f << q.value(i);
-        filas << f;
-    }
-    return filas;
-}
+using testutil::consultar;
 
 // A translation page whose text box sits after long markup, as on the real
 // page, so the client's reply window reads a long translation.

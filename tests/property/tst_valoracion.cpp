@@ -35,14 +35,7 @@
 
 namespace {
 
-template <class T>
-T *editor(QWidget *form, const char *nombre)
-{
-    T *w = form->findChild<T *>(QLatin1String(nombre));
-    if (!w)
-        qFatal("no editor %s", nombre);
-    return w;
-}
+using testutil::editor;
 
 QString texto(QWidget *form, const char *etiqueta) { return editor<QLabel>(form, etiqueta)->text(); }
 
