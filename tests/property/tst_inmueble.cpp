@@ -42,7 +42,6 @@ using testutil::leer;
 
 namespace {
 
-
 void ejecutar(const QString &sql, const QVariantList &valores = {})
 {
     ExecSQL(sql, valores);
