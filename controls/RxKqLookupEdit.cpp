@@ -162,9 +162,10 @@ void TRxKqLookupEdit::Abrir()
     }
 
     // Names in Spanish order ("Álava" with the A's, "ñ" after "n"), which
-    // SQLite's own ordering does not give.
-    QCollator orden{QLocale(QLocale::Spanish, QLocale::Spain)};
-    std::stable_sort(filas.begin(), filas.end(), [&orden](const TFila &a, const TFila &b) {
+    // SQLite's own ordering does not give. Every picker of the window opens
+    // on start-up: the collator is made once.
+    static const QCollator orden{QLocale(QLocale::Spanish, QLocale::Spain)};
+    std::stable_sort(filas.begin(), filas.end(), [](const TFila &a, const TFila &b) {
         return orden.compare(a.nombre, b.nombre) < 0;
     });
 

@@ -497,6 +497,19 @@ public:
 
     bool enDobleClic() const { return FDobleClic; }
 
+    // The grid fixes the titles' height and the indicator's width, so the
+    // view's layout takes those whatever the hint says; the header's own hint
+    // measures every title and up to 200 row labels with the style at each
+    // layout.
+    QSize sizeHint() const override
+    {
+        if (orientation() == Qt::Vertical && minimumWidth() == maximumWidth())
+            return QSize(maximumWidth(), defaultSectionSize());
+        if (orientation() == Qt::Horizontal && minimumHeight() == maximumHeight())
+            return QSize(defaultSectionSize(), maximumHeight());
+        return QHeaderView::sizeHint();
+    }
+
 protected:
     void paintSection(QPainter *p, const QRect &rect, int logical) const override
     {

@@ -103,7 +103,7 @@ void Tdmgeneral::ConectarBD()
                 throw EDatabaseError(TextoBaseOcupada(QStringLiteral("No se puede abrir %1").arg(file)));
             throw EDatabaseError(QStringLiteral("%1 no es una base de datos válida: %2").arg(file, probe.lastError().text()));
         }
-        probe.exec(QStringLiteral("pragma foreign_keys=off"));
+        AjustarConexion(db);
         m_fallo = false;
         m_error.clear();
         if (m_recuperacion == Recuperacion::AlConectar)

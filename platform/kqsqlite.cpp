@@ -69,3 +69,11 @@ bool CopiarBaseEnLinea(QSqlDatabase &db, const QString &destino, QString *error)
                                             : q.lastError().text();
     return false;
 }
+
+void AjustarConexion(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("pragma foreign_keys=off"));
+    // The engine caps the mapping at its own limit; writes are unchanged.
+    q.exec(QStringLiteral("pragma mmap_size=2147418112"));
+}

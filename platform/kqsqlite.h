@@ -15,6 +15,11 @@ void IniciarTransaccionEscritura(QSqlDatabase &db);
 void ConfirmarTransaccion(QSqlDatabase &db);   // raises EDatabaseError
 void DeshacerTransaccion(QSqlDatabase &db);    // never raises
 
+// Settings of a newly opened connection: no foreign-key enforcement (the
+// suite's tables keep their own integrity), and pages read through a file
+// mapping, since counting a large portfolio walks hundreds of index pages.
+void AjustarConexion(QSqlDatabase &db);
+
 // True when the error means another connection holds the database.
 bool BaseOcupada(const QSqlError &error);
 // The message for that case, naming what could not be done.

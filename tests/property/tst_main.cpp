@@ -440,6 +440,75 @@ private Q_SLOTS:
         QCOMPARE(w->gridmain->Valor(84, "COD").toInt(), 615);
     }
 
+    // Rows written by another program while the window is open are counted
+    // and shown at the next refresh, and rows it deletes are gone.
+    void countFollowsOtherConnections()
+    {
+        auto w = ventana();
+        QCOMPARE(w->status[2]->text(), QString::fromUtf8("Número de registro: 5"));
+        const QString otra = "otro-programa";
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", otra);
+            db.setDatabaseName(pf->database());
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("begin"));
+            for (int i = 100; i < 400; ++i)
+                QVERIFY(q.exec(QString("insert into fminm (COD, COD_PROV, COD_POB, DIR) values (%1, 39, 54611, 'x')").arg(i)));
+            QVERIFY(q.exec("commit"));
+        }
+        w->aActualizaDatos->trigger();
+        QCOMPARE(w->status[2]->text(), QString::fromUtf8("Número de registro: 305"));
+        QCOMPARE(w->gridmain->model()->rowCount(), 305);
+        QCOMPARE(w->gridmain->Valor(304, "COD").toInt(), 399);
+        {
+            QSqlQuery q(QSqlDatabase::database(otra));
+            QVERIFY(q.exec("delete from fminm where COD >= 200"));
+        }
+        QSqlDatabase::removeDatabase(otra);
+        w->aActualizaDatos->trigger();
+        QCOMPARE(w->status[2]->text(), QString::fromUtf8("Número de registro: 105"));
+        QCOMPARE(w->gridmain->Valor(104, "COD").toInt(), 199);
+    }
+
+    // The titles and the row indicator keep their fixed sizes whatever the
+    // number of rows, and the first row sits right under the titles.
+    void gridGeometry_data()
+    {
+        QTest::addColumn<int>("filas");
+        QTest::newRow("no rows") << 0;
+        QTest::newRow("a few rows") << 5;
+        QTest::newRow("past one screen") << 605;
+    }
+    void gridGeometry()
+    {
+        QFETCH(int, filas);
+        QSqlQuery q(QSqlDatabase::database("beta"));
+        if (filas == 0)
+            QVERIFY(q.exec("delete from fminm"));
+        q.exec("begin");
+        for (int i = 100; i < 100 + filas - 5; ++i)
+            q.exec(QString("insert into fminm (COD, COD_PROV, COD_POB, DIR) values (%1, 39, 54611, 'x')").arg(i));
+        q.exec("commit");
+        auto w = ventana();
+        TkqDBGRID *g = w->gridmain;
+        QCOMPARE(g->model()->rowCount(), filas);
+        const int alto = g->fontMetrics().height() + 4;
+        QCOMPARE(g->verticalHeader()->width(), 11);
+        QCOMPARE(g->horizontalHeader()->height(), alto + 1);
+        QCOMPARE(g->viewport()->geometry().left(), g->verticalHeader()->geometry().right() + 1);
+        QCOMPARE(g->viewport()->geometry().top(), g->horizontalHeader()->geometry().bottom() + 1);
+        QVERIFY(g->horizontalHeader()->isVisible());
+        QVERIFY(g->verticalHeader()->isVisible());
+        if (filas > 0) {
+            const QRect celda = g->visualRect(g->model()->index(0, 0));
+            QCOMPARE(celda.top(), 0);
+            QCOMPARE(g->rowHeight(0), alto);
+        }
+        const int visibles = g->viewport()->height() / alto;
+        QCOMPARE(g->verticalScrollBar()->maximum(), qMax(filas - visibles, 0));
+    }
+
     // Filtered past one screen: the rows, read on in code order or after a
     // jump to the end, are the filter's, each once, and the current
     // property is found again after a refresh.
