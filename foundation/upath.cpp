@@ -114,8 +114,13 @@ QString ProgramaSuite(const QString &nombre) { return join(DirectorioPrograma(),
 
 void InstalarMotorBD()
 {
-    ShowMessage(QStringLiteral("Es necesario el instalar el motor de bases de datos"));
-    LanzarPrograma(ProgramaSuite(QStringLiteral("vzdownload")));
+    const QString aviso = QStringLiteral("Es necesario el instalar el motor de bases de datos");
+    const QString instalador = ProgramaSuite(QStringLiteral("vzdownload"));
+    // Started before the box, so an installer that is not there is said in the same one.
+    if (Launcher::instance().start(instalador))
+        ShowMessage(aviso);
+    else
+        ShowMessage(aviso + QStringLiteral("\rNo se ha podido iniciar el programa %1").arg(instalador));
 }
 
 void DescargarMunicipios()

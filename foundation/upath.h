@@ -37,5 +37,6 @@ bool LeerIniSiNo(const QString &seccion, const QString &clave);
 // Path of one of the suite's programs in the program folder ("Migrasta" ...).
 QString ProgramaSuite(const QString &nombre);
 
+// Starts the engine installer and says the engine is needed, in one box.
 void InstalarMotorBD();
 void DescargarMunicipios();

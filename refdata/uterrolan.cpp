@@ -80,13 +80,18 @@ TFicheroInt ComprobarPaquete(const QString &paquete, const TEntradaCatalogo &ent
 {
     // Messages name the package as the catalogue does, not the private folder.
     const QString nombre = entrada.Fichero;
-    const QByteArray texto = DescomprimirDatos(LeerFicheroLimitado(paquete, MaxPaquete), nombre);
+    const QByteArray comprimido = LeerFicheroLimitado(paquete, MaxPaquete);
+    // A 200 answer with no body is no package, whatever its name.
+    if (comprimido.isEmpty())
+        throw EInOutError(QStringLiteral("El paquete %1 está vacío").arg(nombre));
+    const QByteArray texto = DescomprimirDatos(comprimido, nombre);
     const TFicheroInt datos = LeerTextoInt(texto, nombre);
     const QStringList paises = datos.Paises();
-    if (paises != QStringList{entrada.Seccion})
-        throw EInOutError(QStringLiteral("El paquete %1 no es el del país %2: trae %3")
-                              .arg(nombre, entrada.Seccion,
-                                   paises.isEmpty() ? QStringLiteral("ningún país") : paises.join(QStringLiteral(", "))));
+    if (paises != QStringList{entrada.Seccion}) {
+        const QString trae = paises.isEmpty() ? QStringLiteral("no trae ningún país")
+                                              : QStringLiteral("trae ") + paises.join(QStringLiteral(", "));
+        throw EInOutError(QStringLiteral("El paquete %1 no es el del país %2: %3").arg(nombre, entrada.Seccion, trae));
+    }
     bool ok = false;
     const int lineas = entrada.Lineas.trimmed().toInt(&ok);
     if (!ok || lineas != datos.NumeroProvincias())

@@ -278,6 +278,9 @@ void TestTerrolan::initTestCase()
     poner(QStringLiteral("otro"), QByteArray(FCatalogo).replace("pais0=ES", "pais0=FR").replace("[ES]", "[FR]"),
           FPaquete);
     poner(QStringLiteral("lineas"), QByteArray(FCatalogo).replace("nlines=52", "nlines=51"), FPaquete);
+    // A server that answers 200 with nothing, or with a stream that holds nothing.
+    poner(QStringLiteral("paq-vacio"), FCatalogo, QByteArray(""));
+    poner(QStringLiteral("paq-sinpais"), FCatalogo, ComprimirDatos(QByteArray()));
     // A good package where "../x.int.zlib" leads from "ruta/": fetching it would install it.
     grabar(servido(QStringLiteral("x.int.zlib")), FPaquete);
     grabar(servido(QStringLiteral("grande/wzpaises.ini")), QByteArray(MaxCatalogo + 1, 'x'));
@@ -535,11 +538,17 @@ void TestTerrolan::sinBaseDeDatos_data()
     QTest::addColumn<QString>("driver");
     QTest::addColumn<QString>("mensaje");   // the one message, how it begins
     QTest::addColumn<QStringList>("lanzados");
+    QTest::addColumn<bool>("arranca");      // the installer can be started
+    QTest::addColumn<QString>("motivo");    // and the message says
     QTest::newRow("sin base") << "QSQLITE" << "No se puede abrir la base de datos:\rNo existe la carpeta"
-                              << QStringList();
+                              << QStringList() << true << "";
     // The data module itself says so and starts the installer.
     QTest::newRow("sin motor") << "QNINGUNO" << "Es necesario el instalar el motor de bases de datos"
-                               << QStringList{QStringLiteral("vzdownload")};
+                               << QStringList{QStringLiteral("vzdownload")} << true << "";
+    // The suite does not ship the installer: still one box, naming it.
+    QTest::newRow("sin motor ni instalador") << "QNINGUNO" << "Es necesario el instalar el motor de bases de datos"
+                                             << QStringList{QStringLiteral("vzdownload")} << false
+                                             << "No se ha podido iniciar el programa";
 }
 
 // Terrolan's start without a database: one message, and it ends.
@@ -548,13 +557,17 @@ void TestTerrolan::sinBaseDeDatos()
     QFETCH(QString, driver);
     QFETCH(QString, mensaje);
     QFETCH(QStringList, lanzados);
+    QFETCH(bool, arranca);
+    QFETCH(QString, motivo);
     testutil::ProgramFolder pf(false);
+    pf.launcher->succeed = arranca;
     Tdmgeneral::NombreDriver = driver;
     const auto restaurar = qScopeGuard([] { Tdmgeneral::NombreDriver = QStringLiteral("QSQLITE"); });
     Tdmgeneral dm;
     QVERIFY(!ConexionAbierta(dm));
     QCOMPARE(pf.dialogs->texts().size(), 1);
     QVERIFY2(pf.dialogs->texts().first().startsWith(mensaje), qPrintable(pf.dialogs->texts().first()));
+    QVERIFY2(pf.dialogs->texts().first().contains(motivo), qPrintable(pf.dialogs->texts().first()));
     QStringList programas;
     for (const auto &p : pf.launcher->started)
         programas << QFileInfo(p.program).fileName();
@@ -670,6 +683,9 @@ void TestTerrolan::fallos_data()
                           << "../x.int.zlib" << false;
     QTest::newRow("otro país") << "otro" << 0 << "El paquete espa_a.int.zlib no es el del país FR" << "" << false;
     QTest::newRow("provincias") << "lineas" << 0 << "El paquete espa_a.int.zlib trae 52 provincias" << "\"51\"" << false;
+    QTest::newRow("paquete vacío") << "paq-vacio" << 0 << "El paquete espa_a.int.zlib está vacío" << "" << false;
+    QTest::newRow("paquete sin país") << "paq-sinpais" << 0 << "El paquete espa_a.int.zlib no es el del país ES"
+                                      << ": no trae ningún país" << false;
     QTest::newRow("servidor callado") << "" << int(ServidorLento::Callar) << conexion << "no ha contestado" << false;
     QTest::newRow("se para a medias") << "" << int(ServidorLento::Cortar) << conexion << "sin avanzar" << false;
     QTest::newRow("gota a gota") << "" << int(ServidorLento::Gotear) << conexion << "no ha terminado" << false;
