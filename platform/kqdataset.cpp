@@ -58,6 +58,8 @@ bool parseNumber(QString s, double *out)
 
 QString sqlError(const QSqlQuery &q)
 {
+    if (DiscoLlenoBD(q.lastError()))
+        return QStringLiteral("No se han podido grabar los datos: ") + TextoDiscoLleno();
     const QString t = q.lastError().text().trimmed();
     return t.isEmpty() ? QStringLiteral("Error de base de datos") : t;
 }

@@ -15,6 +15,14 @@ bool codigoOcupado(const QString &nativo)
     return ok && ((c & 0xff) == 5 || (c & 0xff) == 6);
 }
 
+// SQLITE_FULL, with or without extended codes.
+bool codigoLleno(const QString &nativo)
+{
+    bool ok = false;
+    const int c = nativo.toInt(&ok);
+    return ok && (c & 0xff) == 13;
+}
+
 void ejecutar(QSqlDatabase &db, const QString &sql, const QString &accion)
 {
     QSqlQuery q(db);
@@ -23,6 +31,8 @@ void ejecutar(QSqlDatabase &db, const QString &sql, const QString &accion)
     const QSqlError e = q.lastError();
     if (BaseOcupada(e))
         throw EDatabaseError(TextoBaseOcupada(accion));
+    if (DiscoLlenoBD(e))
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(accion, TextoDiscoLleno()));
     throw EDatabaseError(QStringLiteral("%1: %2").arg(accion, e.text()));
 }
 } // namespace
@@ -31,6 +41,17 @@ bool BaseOcupada(const QSqlError &error)
 {
     return codigoOcupado(error.nativeErrorCode())
         || error.text().contains(QLatin1String("database is locked"), Qt::CaseInsensitive);
+}
+
+bool DiscoLlenoBD(const QSqlError &error)
+{
+    return codigoLleno(error.nativeErrorCode())
+        || error.text().contains(QLatin1String("database or disk is full"), Qt::CaseInsensitive);
+}
+
+QString TextoDiscoLleno()
+{
+    return QStringLiteral("no queda espacio en el disco de la base de datos.\rLibere espacio e inténtelo de nuevo.");
 }
 
 QString TextoBaseOcupada(const QString &accion)
@@ -65,8 +86,9 @@ bool CopiarBaseEnLinea(QSqlDatabase &db, const QString &destino, QString *error)
     if (q.exec())
         return true;
     if (error)
-        *error = BaseOcupada(q.lastError()) ? TextoBaseOcupada(QStringLiteral("No se puede copiar la base de datos"))
-                                            : q.lastError().text();
+        *error = BaseOcupada(q.lastError())    ? TextoBaseOcupada(QStringLiteral("No se puede copiar la base de datos"))
+                 : DiscoLlenoBD(q.lastError()) ? QStringLiteral("No se puede copiar la base de datos: ") + TextoDiscoLleno()
+                                               : q.lastError().text();
     return false;
 }
 

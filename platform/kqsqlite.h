@@ -25,6 +25,11 @@ bool BaseOcupada(const QSqlError &error);
 // The message for that case, naming what could not be done.
 QString TextoBaseOcupada(const QString &accion);
 
+// True when the engine could not write for lack of disk space; the text
+// says so in the user's words instead of the engine's.
+bool DiscoLlenoBD(const QSqlError &error);
+QString TextoDiscoLleno();
+
 // Writes a consistent copy of the whole database into `destino` (a new
 // file) while other programs may use it.
 bool CopiarBaseEnLinea(QSqlDatabase &db, const QString &destino, QString *error);

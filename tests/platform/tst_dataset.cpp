@@ -3,11 +3,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "discopequeno.h"
 #include "kqdataset.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QThread>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -233,6 +236,51 @@ private Q_SLOTS:
 
     // When the other program keeps the database past the busy timeout the
     // save says the database is busy and writes nothing.
+    // A save on a full disk names the cause in the user's words and changes
+    // nothing; the engine's own text ("database or disk is full") is not it.
+    void fullDiskIsSaid_data()
+    {
+        QTest::addColumn<bool>("enTransaccion");
+        QTest::newRow("post alone") << false;
+        QTest::newRow("post in a transaction") << true;
+    }
+    void fullDiskIsSaid()
+    {
+        QFETCH(bool, enTransaccion);
+        DiscoPequeno disco(256 * 1024);
+        if (!disco.montado)
+            QSKIP(qPrintable(disco.motivo));
+        db.close();
+        db.setDatabaseName(disco.carpeta.filePath("lleno.sqlite"));
+        QVERIFY(db.open());
+        const auto cerrar = qScopeGuard([this] { db.close(); });   // before the disk goes
+        QSqlQuery q(db);
+        QVERIFY(q.exec("create table pueblos (pais VARCHAR(5), RefProvincia INTEGER, idpueblo INTEGER, pueblo VARCHAR(10), "
+                       "extra TEXT, precio REAL, fecha TIMESTAMP, primary key (pais, RefProvincia, idpueblo))"));
+        QVERIFY(q.exec("insert into pueblos values ('ES',39,2,'B','keep',1.5,null)"));
+        QVERIFY(disco.Llenar(0));
+
+        TTable t("pueblos");
+        t.Open();
+        QVERIFY(t.FindKey({"ES", 39, 2}));
+        t.Edit();
+        t.FieldByName("extra")->SetAsString(QString(200 * 1024, u'x'));
+        try {
+            std::unique_ptr<TTransaction> tr;
+            if (enTransaccion)
+                tr = std::make_unique<TTransaction>();
+            t.Post();
+            if (tr)
+                tr->commit();
+            QFAIL("the save did not fail");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.message().contains(QString::fromUtf8("no queda espacio en el disco")), qPrintable(e.message()));
+            QVERIFY2(!e.message().contains("database or disk is full"), qPrintable(e.message()));
+        }
+        t.Close();
+        QCOMPARE(cell("select extra from pueblos").toString(), QString("keep"));
+    }
+
     void busyPastTheTimeoutIsSaid()
     {
         const QString fichero = db.databaseName();
