@@ -56,6 +56,10 @@ QString Tdmprovincias::CodigoPais() const
     return tbpaises->FieldByName(QStringLiteral("cod"))->AsString();
 }
 
+namespace {
+constexpr int kPueblosUnoAUno = 64;
+}
+
 Tdmprovincias::MemoriaNombres::MemoriaNombres()
 {
     if (dmprovincias)
@@ -68,6 +72,8 @@ Tdmprovincias::MemoriaNombres::~MemoriaNombres()
         dmprovincias->m_memoria = 0;
         dmprovincias->m_provincias.clear();
         dmprovincias->m_pueblos.clear();
+        dmprovincias->m_pueblosBuscados = 0;
+        dmprovincias->m_pueblosCompletos = false;
     }
 }
 
@@ -97,9 +103,17 @@ QString Tdmprovincias::NombrePueblo(int provincia, int pueblo)
         return {};
     const QPair<qint64, qint64> clave(provincia, pueblo);
     if (m_memoria > 0) {
-        const auto it = m_pueblos.constFind(clave);
+        auto it = m_pueblos.constFind(clave);
         if (it != m_pueblos.constEnd())
             return *it;
+        if (m_pueblosCompletos)
+            return {};
+        // Past a few dozen towns one read of all of them is cheaper than a
+        // statement per town; a short pass keeps asking one by one.
+        if (++m_pueblosBuscados > kPueblosUnoAUno && CargarPueblos(CodigoPais())) {
+            it = m_pueblos.constFind(clave);
+            return it != m_pueblos.constEnd() ? *it : QString();
+        }
     }
     const QString pais = CodigoPais();
     QString nombre;
@@ -110,6 +124,24 @@ QString Tdmprovincias::NombrePueblo(int provincia, int pueblo)
     if (m_memoria > 0)
         m_pueblos.insert(clave, nombre);
     return nombre;
+}
+
+bool Tdmprovincias::CargarPueblos(const QString &pais)
+{
+    if (pais.isEmpty())
+        return false;
+    QSqlQuery q(tbPueblo->database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select RefProvincia, idpueblo, pueblo from pueblos where pais=?"));
+    q.addBindValue(pais);
+    if (!q.exec()) {
+        qCWarning(lcFoundation) << "town names not read at once:" << q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        m_pueblos.insert(QPair<qint64, qint64>(q.value(0).toLongLong(), q.value(1).toLongLong()), q.value(2).toString());
+    m_pueblosCompletos = true;
+    return true;
 }
 
 QString Tdmprovincias::Nombre(std::unique_ptr<QSqlQuery> &consulta, const QString &sql, const QVariantList &clave)

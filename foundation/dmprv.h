@@ -22,7 +22,8 @@ public:
     TTable *tbpaises;
 
     // While one lives, names found are kept in memory: a pass over many
-    // properties then asks the database once per place, not once per row.
+    // properties then asks the database once per place, not once per row;
+    // a pass that meets many towns reads every town of the country at once.
     class MemoriaNombres {
     public:
         MemoriaNombres();
@@ -34,11 +35,14 @@ public:
 private:
     void DataModuleCreate();
     QString Nombre(std::unique_ptr<QSqlQuery> &consulta, const QString &sql, const QVariantList &clave);
+    bool CargarPueblos(const QString &pais);
     std::unique_ptr<QSqlQuery> m_consultaProvincia;
     std::unique_ptr<QSqlQuery> m_consultaPueblo;
     int m_memoria = 0;
     QHash<qint64, QString> m_provincias;
     QHash<QPair<qint64, qint64>, QString> m_pueblos;
+    int m_pueblosBuscados = 0;
+    bool m_pueblosCompletos = false;
 };
 
 extern Tdmprovincias *dmprovincias;

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void probarShowsError();
     void borrarRegistro();
     void nombres();
+    void nombresEnUnaPasada();
     void missingReferenceTableAsks();
     void copiaAutomatica_data();
     void copiaAutomatica();
@@ -218,6 +219,37 @@ void TstDatos::nombres()
     QCOMPARE(vacio.CodigoPais(), QString());
     QCOMPARE(vacio.NombreProvincia(39), QString());
     QCOMPARE(vacio.NombrePueblo(39, 54611), QString());
+}
+
+// A pass over many properties reads every town at once: the names are the
+// ones asked one by one, another country's town and a missing one stay empty.
+void TstDatos::nombresEnUnaPasada()
+{
+    testutil::ProgramFolder pf;
+    Tdmgeneral dm;
+    ExecSQL("insert into pueblos values ('FR',39,7,'Paris')");
+    for (int i = 1; i <= 300; ++i)
+        ExecSQL("insert into pueblos values ('ES',50,?,?)", {i, QString("Pueblo %1").arg(i)});
+    Tdmprovincias prv;
+    QList<QPair<int, int>> claves;
+    QStringList esperados;
+    {
+        QSqlQuery q(QSqlDatabase::database("beta"));
+        QVERIFY(q.exec("select RefProvincia, idpueblo, pueblo from pueblos where pais='ES' order by RefProvincia, idpueblo"));
+        while (q.next()) {
+            claves << qMakePair(q.value(0).toInt(), q.value(1).toInt());
+            esperados << q.value(2).toString();
+        }
+    }
+    QVERIFY(claves.size() > 300);
+    Tdmprovincias::MemoriaNombres memoria;
+    QStringList leidos;
+    for (const auto &c : claves)
+        leidos << prv.NombrePueblo(c.first, c.second);
+    QCOMPARE(leidos, esperados);
+    QCOMPARE(prv.NombrePueblo(39, 7), QString());        // another country's town
+    QCOMPARE(prv.NombrePueblo(39, 999999), QString());   // no such town
+    QCOMPARE(prv.NombrePueblo(39, 54611), QString("Santander"));
 }
 
 void TstDatos::missingReferenceTableAsks()
