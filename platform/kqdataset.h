@@ -39,6 +39,7 @@ public:
     bool Changed() const { return m_changed; }
 
     QVariant Value() const { return m_value; }
+    const QVariant &Valor() const { return m_value; }   // no copy, for passes over many rows
     QString AsString() const;
     int AsInteger() const;         // NULL or unreadable text gives 0
     double AsFloat() const;

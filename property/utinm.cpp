@@ -58,14 +58,16 @@ double leerReal(const TField *f) { return f ? f->AsFloat() : 0.0; }
 // numbers and text are read as they are; anything else as its text.
 bool bandera(const TField *f)
 {
-    if (!f || f->IsNull())
+    if (!f)
         return false;
-    const QVariant v = f->Value();
+    // Read in place: a search asks this for every feature of every row.
+    // A NULL value holds 0 or "" and so is no flag.
+    const QVariant &v = f->Valor();
     switch (v.typeId()) {
-    case QMetaType::LongLong: return v.toLongLong() == 1;
-    case QMetaType::Int: return v.toInt() == 1;
-    case QMetaType::QString: return v.toString() == QLatin1String("1");
-    default: return f->AsString() == QLatin1String("1");
+    case QMetaType::LongLong: return *static_cast<const qlonglong *>(v.constData()) == 1;
+    case QMetaType::Int: return *static_cast<const int *>(v.constData()) == 1;
+    case QMetaType::QString: return *static_cast<const QString *>(v.constData()) == QLatin1String("1");
+    default: return !f->IsNull() && f->AsString() == QLatin1String("1");
     }
 }
 
@@ -124,7 +126,8 @@ public:
         if (!texto.isEmpty())
             texto += QLatin1String(", ");
         texto += piece;
-        m_palabras += ContarPalabras(piece);
+        if (m_max > 0)   // words are counted only against a budget
+            m_palabras += ContarPalabras(piece);
     }
 
 private:
