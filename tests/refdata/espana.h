@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <algorithm>
 
@@ -83,6 +84,25 @@ inline QByteArray textoInt()
         if (c.unicode() > 0xFF)
             return QByteArray();
     return t.toLatin1();
+}
+
+// Every row of the three reference tables, in key order, one text a row.
+inline QStringList tablas(const QString &conexion = QStringLiteral("beta"))
+{
+    QStringList r;
+    QSqlQuery q(QSqlDatabase::database(conexion));
+    for (const char *sql : {"select cod, pais from FMPAIS order by cod",
+                            "select pais, idProvincia, provincia from provincias order by pais, idProvincia",
+                            "select pais, RefProvincia, idpueblo, pueblo from pueblos order by 1, 2, 3"}) {
+        q.exec(QLatin1String(sql));
+        while (q.next()) {
+            QStringList c;
+            for (int i = 0; i < q.record().count(); ++i)
+                c << q.value(i).toString();
+            r << c.join(u'|');
+        }
+    }
+    return r;
 }
 
 } // namespace espana

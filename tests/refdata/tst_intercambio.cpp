@@ -20,6 +20,8 @@
 #include "uimpexp.h"
 #include "uzip.h"
 
+using espana::tablas;
+
 namespace {
 
 const QString Vacia = QStringLiteral("vacia");
@@ -34,25 +36,6 @@ QByteArray inflarZlib(const QByteArray &paquete)
         return QByteArray("<no es zlib>");
     salida.truncate(qsizetype(tamano));
     return salida;
-}
-
-// Every row of the three tables, in key order.
-QStringList tablas(const QString &conexion)
-{
-    QStringList r;
-    QSqlQuery q(QSqlDatabase::database(conexion));
-    for (const char *sql : {"select cod, pais from FMPAIS order by cod",
-                            "select pais, idProvincia, provincia from provincias order by pais, idProvincia",
-                            "select pais, RefProvincia, idpueblo, pueblo from pueblos order by 1, 2, 3"}) {
-        q.exec(QLatin1String(sql));
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.record().count(); ++i)
-                c << q.value(i).toString();
-            r << c.join(u'|');
-        }
-    }
-    return r;
 }
 
 void grabar(const QString &fichero, const QByteArray &datos)

@@ -31,6 +31,8 @@
 #include "uterrolan.h"
 #include "uzip.h"
 
+using espana::tablas;
+
 namespace {
 
 const QString Exito = QStringLiteral("La base de datos se instalo correctamente");
@@ -42,25 +44,6 @@ QMap<QString, QByteArray> entradas(const QString &carpeta)
     const QDir dir(carpeta);
     for (const QFileInfo &f : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         r.insert(f.fileName(), f.isDir() ? QByteArray("<carpeta>") : testutil::leer(f.filePath()));
-    return r;
-}
-
-// Every row of the three tables of "beta", in key order.
-QStringList tablas()
-{
-    QStringList r;
-    QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
-    for (const char *sql : {"select cod, pais from FMPAIS order by cod",
-                            "select pais, idProvincia, provincia from provincias order by pais, idProvincia",
-                            "select pais, RefProvincia, idpueblo, pueblo from pueblos order by 1, 2, 3"}) {
-        q.exec(QLatin1String(sql));
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.record().count(); ++i)
-                c << q.value(i).toString();
-            r << c.join(u'|');
-        }
-    }
     return r;
 }
 
