@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QProcess>
@@ -61,13 +62,15 @@ private:
     bool FVisto = false;
 };
 
-int HijoVacio(int argc, char **argv)
+// The bare window; with a text, the same window showing one line, which is
+// what any window with text pays first (fontconfig, the font list, one font).
+int HijoVacio(int argc, char **argv, bool texto)
 {
     QApplication app(argc, argv);
     Vigia vigia;
     app.installEventFilter(&vigia);
     QMainWindow w;
-    w.setCentralWidget(new QWidget);
+    w.setCentralWidget(texto ? new QLabel(QStringLiteral("Casmira. Gestión de inmuebles")) : new QWidget);
     w.resize(700, 525);
     w.show();
     return app.exec();
@@ -154,7 +157,9 @@ std::unique_ptr<testutil::ProgramFolder> Carpeta(int n)
 int main(int argc, char **argv)
 {
     if (argc > 1 && QByteArray(argv[1]) == "--hijo-vacio")
-        return HijoVacio(argc, argv);
+        return HijoVacio(argc, argv, false);
+    if (argc > 1 && QByteArray(argv[1]) == "--hijo-texto")
+        return HijoVacio(argc, argv, true);
     if (argc > 2 && QByteArray(argv[1]) == "--hijo-vz")
         return HijoVz(argc, argv, QString::fromLocal8Bit(argv[2]));
 
@@ -167,7 +172,7 @@ int main(int argc, char **argv)
         return pf->ok ? 0 : 1;
     }
     // Sizes as a comma-separated list; each is measured against its own
-    // bare window and empty portfolio, rounds alternating the three.
+    // bare windows and empty portfolio, rounds alternating the cases.
     QList<int> tamanos;
     for (const QByteArray &t : QByteArray(argc > 1 ? argv[1] : "50000").split(','))
         tamanos << t.toInt();
@@ -191,6 +196,7 @@ int main(int argc, char **argv)
         };
         Caso casos[] = {
             {"bare Qt main window", {QStringLiteral("--hijo-vacio")}, {}, {}},
+            {"same with one label", {QStringLiteral("--hijo-texto")}, {}, {}},
             {"vz, n properties", {QStringLiteral("--hijo-vz"), llena->path()}, {}, {}},
             {"vz, empty portfolio", {QStringLiteral("--hijo-vz"), vacia->path()}, {}, {}},
         };
@@ -207,14 +213,17 @@ int main(int argc, char **argv)
                     c.kb.push_back(double(m.kb));
                 }
             }
-        const double bare = Mediana(casos[0].ms), vz = Mediana(casos[1].ms), vacio = Mediana(casos[2].ms);
-        const double kbVz = Mediana(casos[1].kb), kbVacio = Mediana(casos[2].kb);
+        const double bare = Mediana(casos[0].ms), texto = Mediana(casos[1].ms), vz = Mediana(casos[2].ms),
+                     vacio = Mediana(casos[3].ms);
+        const double kbVz = Mediana(casos[2].kb), kbVacio = Mediana(casos[3].kb);
         std::printf("properties: %d\n", n);
         for (const Caso &c : casos)
             std::printf("  %-22s start to painted %8.1f ms   VmRSS %8.1f MB\n", c.nombre, Mediana(c.ms),
                         Mediana(c.kb) / 1024.0);
         std::printf("  start-up: vz / empty portfolio = %5.2f  goal <= 1.15\n", vz / vacio);
         std::printf("  start-up: vz / bare window     = %5.2f  goal <= 2.2\n", vz / bare);
+        std::printf("  (for reference: vz / the window with one label = %5.2f; the label alone costs %.1f ms)\n",
+                    vz / texto, texto - bare);
         std::printf("  memory:   vz / empty portfolio = %5.2f  goal <= 3\n", kbVz / kbVacio);
         std::fflush(stdout);
     }
