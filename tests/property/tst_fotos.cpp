@@ -26,21 +26,6 @@ void escribir(const QString &fichero, const QByteArray &datos)
     QCOMPARE(f.write(datos), datos.size());
 }
 
-QList<QVariantList> filas(const QString &sql)
-{
-    QList<QVariantList> out;
-    QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
-    if (!q.exec(sql))
-        qFatal("%s", qPrintable(sql));
-    while (q.next()) {
-        QVariantList f;
-        for (int i = 0; i < q.record().count(); ++i)
-            f << q.value(i);
-        out << f;
-    }
-    return out;
-}
-
 } // namespace
 
 class TstFotos : public QObject {
@@ -104,7 +89,7 @@ private Q_SLOTS:
         guardar(7, tres());
         QCOMPARE(contenido(images()), Carpeta({{"img_7_0.jpg", "AAAA"}, {"img_7_1.jpg", "BBBB"}, {"img_7_2.jpg", "rrrr"}}));
         QCOMPARE(contenido(imagesf()), Carpeta({{"img_7_2.jpg", QByteArray(50000, 'G')}}));
-        QCOMPARE(filas("select ORDEN, PATHDESTINO, PATHORIGEN, DESCRIP from FDIMG where COD=7 order by ORDEN"),
+        QCOMPARE(testutil::consultar("select ORDEN, PATHDESTINO, PATHORIGEN, DESCRIP from FDIMG where COD=7 order by ORDEN"),
                  QList<QVariantList>({{0, "img_7_0.jpg", fuente("a.jpg"), "a"},
                                       {1, "img_7_1.jpg", fuente("b.jpg"), "b"},
                                       {2, "img_7_2.jpg", fuente("grande.jpg"), "grande"}}));
@@ -121,7 +106,7 @@ private Q_SLOTS:
         guardar(7, leidas);
         QCOMPARE(contenido(images()), Carpeta({{"img_7_0.jpg", "BBBB"}, {"img_7_1.jpg", "rrrr"}}));
         QCOMPARE(contenido(imagesf()), Carpeta({{"img_7_1.jpg", QByteArray(50000, 'G')}}));
-        QCOMPARE(filas("select PATHORIGEN from FDIMG where COD=7 order by ORDEN"),
+        QCOMPARE(testutil::consultar("select PATHORIGEN from FDIMG where COD=7 order by ORDEN"),
                  QList<QVariantList>({{fuente("b.jpg")}, {fuente("grande.jpg")}}));
         sinRestos();
 
@@ -130,7 +115,7 @@ private Q_SLOTS:
         guardar(7, {});
         QCOMPARE(contenido(images()), Carpeta({{"img_70_0.jpg", "otro"}}));
         QVERIFY(contenido(imagesf()).isEmpty());
-        QVERIFY(filas("select * from FDIMG").isEmpty());
+        QVERIFY(testutil::consultar("select * from FDIMG").isEmpty());
     }
 
     // A save that fails before its commit leaves rows and files as they were.
@@ -138,7 +123,7 @@ private Q_SLOTS:
     {
         guardar(7, tres());
         const Carpeta antes = contenido(images()), antesF = contenido(imagesf());
-        const auto filasAntes = filas("select * from FDIMG");
+        const auto filasAntes = testutil::consultar("select * from FDIMG");
         {
             TAlmacenFotos almacen;
             TTransaction t;
@@ -147,7 +132,7 @@ private Q_SLOTS:
         }
         QCOMPARE(contenido(images()), antes);
         QCOMPARE(contenido(imagesf()), antesF);
-        QCOMPARE(filas("select * from FDIMG"), filasAntes);
+        QCOMPARE(testutil::consultar("select * from FDIMG"), filasAntes);
         sinRestos();
     }
 
@@ -183,11 +168,11 @@ private Q_SLOTS:
         if (confirmado) {
             QCOMPARE(contenido(images()), Carpeta({{"img_7_0.jpg", "BBBB"}, {"img_7_1.jpg", "AAAA"}}));
             QVERIFY(contenido(imagesf()).isEmpty());
-            QCOMPARE(filas("select PATHDESTINO, DESCRIP from FDIMG where COD=7 order by ORDEN"),
+            QCOMPARE(testutil::consultar("select PATHDESTINO, DESCRIP from FDIMG where COD=7 order by ORDEN"),
                      QList<QVariantList>({{"img_7_0.jpg", "b"}, {"img_7_1.jpg", "a"}}));
         } else {
             QCOMPARE(contenido(images()), antes);
-            QCOMPARE(filas("select count(*) from FDIMG where COD=7"), QList<QVariantList>({{3}}));
+            QCOMPARE(testutil::consultar("select count(*) from FDIMG where COD=7"), QList<QVariantList>({{3}}));
         }
         sinRestos();
     }

@@ -72,15 +72,6 @@ void Escribir(const QString &fichero, const QByteArray &datos)
     QCOMPARE(f.write(datos), datos.size());
 }
 
-template <class T>
-T *Editor(QWidget *form, const char *nombre)
-{
-    T *w = form->findChild<T *>(QString::fromLatin1(nombre));
-    if (!w)
-        qFatal("no editor %s", nombre);
-    return w;
-}
-
 void Escribir(QWidget *w, const QString &texto)
 {
     QTest::mouseClick(w, Qt::LeftButton);
@@ -401,7 +392,7 @@ void TstDatosPropios::importarDesdeElFormulario()
     ServidorWeb servidor(Pagina(kInmoSol));
     carpeta->set("Web", "Portal", servidor.host());
     auto f = abrir();
-    auto *dni = Editor<QLineEdit>(f.get(), "DNI_CIF");
+    auto *dni = testutil::editor<QLineEdit>(f.get(), "DNI_CIF");
     f->TabControl->setCurrentIndex(2);
     Escribir(dni, "B39111111");
     f->TabControl->setCurrentIndex(0);
@@ -419,9 +410,9 @@ void TstDatosPropios::importarDesdeElFormulario()
     QVERIFY(visto);
     QCOMPARE(servidor.peticiones.size(), 1);
 
-    QCOMPARE(Editor<QLineEdit>(f.get(), "COD")->text(), QStringLiteral("x1"));
-    QCOMPARE(Editor<QLineEdit>(f.get(), "NOMBRE")->text(), QStringLiteral("INMO SOL"));
-    QCOMPARE(Editor<TRxKqLookupEdit>(f.get(), "COD_POB")->GetValor(), QStringLiteral("75"));
+    QCOMPARE(testutil::editor<QLineEdit>(f.get(), "COD")->text(), QStringLiteral("x1"));
+    QCOMPARE(testutil::editor<QLineEdit>(f.get(), "NOMBRE")->text(), QStringLiteral("INMO SOL"));
+    QCOMPARE(testutil::editor<TRxKqLookupEdit>(f.get(), "COD_POB")->GetValor(), QStringLiteral("75"));
     QCOMPARE(dni->text(), QStringLiteral("B39111111"));
     QVERIFY(f->ControlDatos->Modificado());
     QVERIFY(f->btGrabar->isEnabled());
@@ -470,17 +461,17 @@ void TstDatosPropios::grabarEscribeCadaClave()
             if (auto *e = f->findChild<QLineEdit *>(QString::fromLatin1(clave)); e && QByteArray(clave) != "COD")
                 e->setText(valor);
         }
-        Editor<TRxKqLookupEdit>(f.get(), "COD_PROV")->SetValor("39");
-        Editor<TRxKqLookupEdit>(f.get(), "COD_POB")->SetValor("54611");
-        Editor<TRxKqLookupEdit>(f.get(), "EPROV")->SetValor("1");
-        Editor<TRxKqLookupEdit>(f.get(), "EPOB")->SetValor("1");
-        Editor<QDateEdit>(f.get(), "FECHA")->setDate(QDate(2024, 2, 3));
+        testutil::editor<TRxKqLookupEdit>(f.get(), "COD_PROV")->SetValor("39");
+        testutil::editor<TRxKqLookupEdit>(f.get(), "COD_POB")->SetValor("54611");
+        testutil::editor<TRxKqLookupEdit>(f.get(), "EPROV")->SetValor("1");
+        testutil::editor<TRxKqLookupEdit>(f.get(), "EPOB")->SetValor("1");
+        testutil::editor<QDateEdit>(f.get(), "FECHA")->setDate(QDate(2024, 2, 3));
         f->TabControl->setCurrentIndex(2);
-        QTest::mouseClick(Editor<QRadioButton>(f.get(), "FAC_DOM"), Qt::LeftButton);
+        QTest::mouseClick(testutil::editor<QRadioButton>(f.get(), "FAC_DOM"), Qt::LeftButton);
         f->TabControl->setCurrentIndex(0);
         // Typed in capitals, kept in lower case.
-        Escribir(Editor<QLineEdit>(f.get(), "COD"), "ABC");
-        QCOMPARE(Editor<QLineEdit>(f.get(), "COD")->text(), QStringLiteral("abc"));
+        Escribir(testutil::editor<QLineEdit>(f.get(), "COD"), "ABC");
+        QCOMPARE(testutil::editor<QLineEdit>(f.get(), "COD")->text(), QStringLiteral("abc"));
         QVERIFY(f->btGrabar->isEnabled());
         QTest::mouseClick(f->btGrabar, Qt::LeftButton);
         QCOMPARE(f->result(), int(QDialog::Accepted));
@@ -501,13 +492,13 @@ void TstDatosPropios::grabarEscribeCadaClave()
     for (const auto &[clave, valor] : esperado)
         if (auto *e = g->findChild<QLineEdit *>(QString::fromLatin1(clave)))
             QCOMPARE(e->text(), valor);
-    QCOMPARE(Editor<TRxKqLookupEdit>(g.get(), "COD_PROV")->currentText(), QStringLiteral("Cantabria"));
-    QCOMPARE(Editor<TRxKqLookupEdit>(g.get(), "COD_POB")->currentText(), QStringLiteral("Santander"));
-    QCOMPARE(Editor<TRxKqLookupEdit>(g.get(), "EPROV")->currentText(), QStringLiteral("Araba/Álava"));
-    QCOMPARE(Editor<TRxKqLookupEdit>(g.get(), "EPOB")->currentText(), QStringLiteral("Alegría-Dulantzi"));
-    QCOMPARE(Editor<QDateEdit>(g.get(), "FECHA")->date(), QDate(2024, 2, 3));
-    QVERIFY(Editor<QRadioButton>(g.get(), "FAC_DOM")->isChecked());
-    QCOMPARE(Editor<QLineEdit>(g.get(), "PWD")->echoMode(), QLineEdit::Password);
+    QCOMPARE(testutil::editor<TRxKqLookupEdit>(g.get(), "COD_PROV")->currentText(), QStringLiteral("Cantabria"));
+    QCOMPARE(testutil::editor<TRxKqLookupEdit>(g.get(), "COD_POB")->currentText(), QStringLiteral("Santander"));
+    QCOMPARE(testutil::editor<TRxKqLookupEdit>(g.get(), "EPROV")->currentText(), QStringLiteral("Araba/Álava"));
+    QCOMPARE(testutil::editor<TRxKqLookupEdit>(g.get(), "EPOB")->currentText(), QStringLiteral("Alegría-Dulantzi"));
+    QCOMPARE(testutil::editor<QDateEdit>(g.get(), "FECHA")->date(), QDate(2024, 2, 3));
+    QVERIFY(testutil::editor<QRadioButton>(g.get(), "FAC_DOM")->isChecked());
+    QCOMPARE(testutil::editor<QLineEdit>(g.get(), "PWD")->echoMode(), QLineEdit::Password);
 }
 
 // The button refuses and keeps the form open; the menu's save refuses too
@@ -517,14 +508,14 @@ void TstDatosPropios::codigoVacio()
     carpeta->set("Agencia", "NOMBRE", "Inmo Sol");
     auto f = abrir();
     f->TabControl->setCurrentIndex(1);
-    Escribir(Editor<QLineEdit>(f.get(), "TFNO"), "942");
+    Escribir(testutil::editor<QLineEdit>(f.get(), "TFNO"), "942");
     const QByteArray antes = testutil::leer(carpeta->ini());
 
     QTest::mouseClick(f->btGrabar, Qt::LeftButton);
     QCOMPARE(carpeta->dialogs->texts(), QStringList{"Es necesario tener un codigo de usuario validado"});
     QVERIFY(f->isVisible());
     QCOMPARE(f->TabControl->currentIndex(), 0);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(Editor<QLineEdit>(f.get(), "COD")));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(testutil::editor<QLineEdit>(f.get(), "COD")));
 
     carpeta->dialogs->shown.clear();
     f->agrabar->trigger();
@@ -540,7 +531,7 @@ void TstDatosPropios::codigoVacio()
     QCOMPARE(carpeta->dialogs->texts(),
              (QStringList{"¿El registro se ha modificado, ¿Grabar?", "Debe tener un codigo de usuario"}));
     QVERIFY(f->isVisible());
-    QCOMPARE(Editor<QLineEdit>(f.get(), "TFNO")->text(), QStringLiteral("942"));
+    QCOMPARE(testutil::editor<QLineEdit>(f.get(), "TFNO")->text(), QStringLiteral("942"));
 }
 
 void TstDatosPropios::formaPago_data()
@@ -566,16 +557,16 @@ void TstDatosPropios::formaPago()
     carpeta->set("Agencia", "F_PAGO", guardado);
     auto f = abrir();
     for (const char *nombre : {"FAC_CONTADO", "FAC_GIRO", "FAC_TALON", "FAC_DOM"})
-        QCOMPARE(Editor<QRadioButton>(f.get(), nombre)->isChecked(), marcado == QLatin1String(nombre));
+        QCOMPARE(testutil::editor<QRadioButton>(f.get(), nombre)->isChecked(), marcado == QLatin1String(nombre));
     for (const char *cuenta : {"F_PAGO_ENTIDAD", "F_PAGO_OFICINA", "F_PAGO_DC", "F_PAGO_CC"})
-        QCOMPARE(!Editor<QLineEdit>(f.get(), cuenta)->isHidden(), marcado == QLatin1String("FAC_DOM"));
+        QCOMPARE(!testutil::editor<QLineEdit>(f.get(), cuenta)->isHidden(), marcado == QLatin1String("FAC_DOM"));
     f->agrabar->trigger();
     QCOMPARE(carpeta->get("Agencia", "F_PAGO"), grabado);
 
     // Clicking direct debit shows the account and marks the record modified.
     f->TabControl->setCurrentIndex(2);
-    QTest::mouseClick(Editor<QRadioButton>(f.get(), "FAC_DOM"), Qt::LeftButton);
-    QVERIFY(Editor<QLineEdit>(f.get(), "F_PAGO_CC")->isVisible());
+    QTest::mouseClick(testutil::editor<QRadioButton>(f.get(), "FAC_DOM"), Qt::LeftButton);
+    QVERIFY(testutil::editor<QLineEdit>(f.get(), "F_PAGO_CC")->isVisible());
     QVERIFY(f->ControlDatos->Modificado());
 }
 
@@ -584,15 +575,15 @@ void TstDatosPropios::cuentaSoloCifras()
 {
     auto f = abrir();
     f->TabControl->setCurrentIndex(2);
-    QTest::mouseClick(Editor<QRadioButton>(f.get(), "FAC_DOM"), Qt::LeftButton);
-    auto *entidad = Editor<QLineEdit>(f.get(), "F_PAGO_ENTIDAD");
+    QTest::mouseClick(testutil::editor<QRadioButton>(f.get(), "FAC_DOM"), Qt::LeftButton);
+    auto *entidad = testutil::editor<QLineEdit>(f.get(), "F_PAGO_ENTIDAD");
     Escribir(entidad, "2a1-0 05");
     QCOMPARE(entidad->text(), QStringLiteral("2100"));
     QTest::keyClick(entidad, Qt::Key_Backspace);
     QTest::keyClick(entidad, Qt::Key_Home);
     QTest::keyClick(entidad, Qt::Key_Delete);
     QCOMPARE(entidad->text(), QStringLiteral("10"));
-    auto *dc = Editor<QLineEdit>(f.get(), "F_PAGO_DC");
+    auto *dc = testutil::editor<QLineEdit>(f.get(), "F_PAGO_DC");
     Escribir(dc, "1234");
     QCOMPARE(dc->text(), QStringLiteral("12"));
 }
@@ -605,12 +596,12 @@ void TstDatosPropios::clavesFueraDelHistorial()
     {
         auto f = abrir();
         f->TabControl->setCurrentIndex(3);
-        auto *pwd = Editor<QLineEdit>(f.get(), "PWD");
-        auto *login = Editor<QLineEdit>(f.get(), "LOGIN");
+        auto *pwd = testutil::editor<QLineEdit>(f.get(), "PWD");
+        auto *login = testutil::editor<QLineEdit>(f.get(), "LOGIN");
         QCOMPARE(pwd->echoMode(), QLineEdit::Password);
         Escribir(pwd, "Oculta1");
         Escribir(login, "ana");
-        QTest::mouseClick(Editor<QCheckBox>(f.get(), "VerPWD"), Qt::LeftButton);
+        QTest::mouseClick(testutil::editor<QCheckBox>(f.get(), "VerPWD"), Qt::LeftButton);
         QCOMPARE(pwd->echoMode(), QLineEdit::Normal);
         Escribir(pwd, "Visible2");
         Escribir(login, "x");
@@ -648,7 +639,7 @@ void TstDatosPropios::enlacePanel()
     carpeta->set("Web", "Portal", "portal.test:8080");
     carpeta->set("Agencia", "COD", "viejo");
     auto f = abrir();
-    Editor<QLineEdit>(f.get(), "COD")->setText(cod);
+    testutil::editor<QLineEdit>(f.get(), "COD")->setText(cod);
     QVERIFY(f->wwwlogin->text().endsWith("portal.test:8080"));
     f->wwwlogin->Click();
     QCOMPARE(navegador.abiertas, QList<QUrl>{QUrl("http://portal.test:8080" + final)});

@@ -24,15 +24,6 @@
 #include "useg.h"
 
 namespace {
-template <class T>
-T *Control(QWidget *f, const char *nombre)
-{
-    T *w = f->findChild<T *>(QLatin1String(nombre));
-    if (!w)
-        qFatal("no control %s", nombre);
-    return w;
-}
-
 // The user brings the control's tab to the front first.
 void Mostrar(TfrConfig &f, QWidget *w)
 {
@@ -148,14 +139,14 @@ void TstPreferencias::guardaCadaClave()
     auto f = Abrir();
     QCOMPARE(f->PageControl->currentWidget(), f->Idioma);
     for (const char *n : {"edMaximizar", "autoCheckWeb", "askOut", "PantallaInicial", "InicioTips", "autoBackup"})
-        Pulsar(*f, Control<QCheckBox>(f.get(), n));
-    Escribir(*f, Control<QLineEdit>(f.get(), "edPathDatabases"), "/datos/Databases");
-    Escribir(*f, Control<QLineEdit>(f.get(), "edPathDatabasesBackup"), "/datos/Backup");
-    Escribir(*f, Control<QLineEdit>(f.get(), "edFileExport"), "/datos/edi.xml");
-    Escribir(*f, Control<QWidget>(f.get(), "edEURIBOR"), "3,3");
-    Escribir(*f, Control<QWidget>(f.get(), "edAutoBackUpNumero"), "5");
-    Pulsar(*f, Control<QCheckBox>(f.get(), "edActivarPWD"));
-    Escribir(*f, Control<QLineEdit>(f.get(), "edPassword"), "Clave1");
+        Pulsar(*f, testutil::editor<QCheckBox>(f.get(), n));
+    Escribir(*f, testutil::editor<QLineEdit>(f.get(), "edPathDatabases"), "/datos/Databases");
+    Escribir(*f, testutil::editor<QLineEdit>(f.get(), "edPathDatabasesBackup"), "/datos/Backup");
+    Escribir(*f, testutil::editor<QLineEdit>(f.get(), "edFileExport"), "/datos/edi.xml");
+    Escribir(*f, testutil::editor<QWidget>(f.get(), "edEURIBOR"), "3,3");
+    Escribir(*f, testutil::editor<QWidget>(f.get(), "edAutoBackUpNumero"), "5");
+    Pulsar(*f, testutil::editor<QCheckBox>(f.get(), "edActivarPWD"));
+    Escribir(*f, testutil::editor<QLineEdit>(f.get(), "edPassword"), "Clave1");
     QVERIFY(Guardar(*f));
     QCOMPARE(pf->dialogs->texts(), QStringList());
 
@@ -171,18 +162,18 @@ void TstPreferencias::guardaCadaClave()
 
     auto g = Abrir();
     for (const char *n : {"edMaximizar", "autoCheckWeb", "askOut", "PantallaInicial", "InicioTips", "autoBackup", "edActivarPWD"})
-        QVERIFY2(Control<QCheckBox>(g.get(), n)->isChecked(), n);
-    QCOMPARE(Control<QLineEdit>(g.get(), "edPathDatabases")->text(), QString("/datos/Databases"));
-    QCOMPARE(Control<TRxCalcEdit>(g.get(), "edEURIBOR")->Value(), 3.3);
-    QCOMPARE(Control<TRxSpinEdit>(g.get(), "edAutoBackUpNumero")->Value(), 5.0);
+        QVERIFY2(testutil::editor<QCheckBox>(g.get(), n)->isChecked(), n);
+    QCOMPARE(testutil::editor<QLineEdit>(g.get(), "edPathDatabases")->text(), QString("/datos/Databases"));
+    QCOMPARE(testutil::editor<TRxCalcEdit>(g.get(), "edEURIBOR")->Value(), 3.3);
+    QCOMPARE(testutil::editor<TRxSpinEdit>(g.get(), "edAutoBackUpNumero")->Value(), 5.0);
     // The password is never shown again, not even masked.
-    QCOMPARE(Control<QLineEdit>(g.get(), "edPassword")->text(), QString());
+    QCOMPARE(testutil::editor<QLineEdit>(g.get(), "edPassword")->text(), QString());
     g->close();
 
     // Unticked, every box writes "N".
     auto h = Abrir();
     for (const char *n : {"edMaximizar", "autoCheckWeb", "askOut", "PantallaInicial", "InicioTips", "autoBackup", "edActivarPWD"})
-        Pulsar(*h, Control<QCheckBox>(h.get(), n));
+        Pulsar(*h, testutil::editor<QCheckBox>(h.get(), n));
     QVERIFY(Guardar(*h));
     for (const auto &[sec, clave] : QList<std::pair<QString, QString>>{{"Preferencias", "Maximizar"}, {"Preferencias", "AutoCheckWeb"},
                                                                         {"Preferencias", "askOut"}, {"Preferencias", "PantallaInicial"},
@@ -220,14 +211,14 @@ void TstPreferencias::muestraLoGuardado()
     if (!valor.isNull())
         pf->set(seccion, clave, valor);
     auto f = Abrir();
-    QWidget *w = Control<QWidget>(f.get(), qPrintable(control));
+    QWidget *w = testutil::editor<QWidget>(f.get(), qPrintable(control));
     if (auto *c = qobject_cast<QCheckBox *>(w))
         QTEST(QString(c->isChecked() ? "S" : "N"), "muestra");
     else
         QTEST(qobject_cast<QLineEdit *>(w)->text(), "muestra");
     // A ticked lock shows the (empty) edit for a new password.
-    auto *pwd = Control<QLineEdit>(f.get(), "edPassword");
-    QCOMPARE(!pwd->isHidden(), Control<QCheckBox>(f.get(), "edActivarPWD")->isChecked());
+    auto *pwd = testutil::editor<QLineEdit>(f.get(), "edPassword");
+    QCOMPARE(!pwd->isHidden(), testutil::editor<QCheckBox>(f.get(), "edActivarPWD")->isChecked());
 }
 
 void TstPreferencias::bloqueo_data()
@@ -268,8 +259,8 @@ void TstPreferencias::bloqueo()
     const QByteArray antes = testutil::leer(pf->ini());
 
     auto f = Abrir();
-    auto *ck = Control<QCheckBox>(f.get(), "edActivarPWD");
-    auto *pwd = Control<QLineEdit>(f.get(), "edPassword");
+    auto *ck = testutil::editor<QCheckBox>(f.get(), "edActivarPWD");
+    auto *pwd = testutil::editor<QLineEdit>(f.get(), "edPassword");
     if (marcar)
         Pulsar(*f, ck);
     QCOMPARE(!pwd->isHidden(), ck->isChecked());
@@ -337,7 +328,7 @@ void TstPreferencias::euribor()
 
     auto f = Abrir();
     if (!tecleado.isNull())
-        Escribir(*f, Control<QWidget>(f.get(), "edEURIBOR"), tecleado);
+        Escribir(*f, testutil::editor<QWidget>(f.get(), "edEURIBOR"), tecleado);
     QCOMPARE(Guardar(*f), !grabado.isNull());
     if (grabado.isNull()) {
         QCOMPARE(pf->dialogs->texts(), QStringList{QString::fromUtf8("El tipo de interés debe ser un número entre -5 y 25.")});
@@ -375,7 +366,7 @@ void TstPreferencias::periodoCopias()
     pf->set("Preferencias", "AutoBackupNumero", guardado);
     auto f = Abrir();
     if (!tecleado.isNull())
-        Escribir(*f, Control<QWidget>(f.get(), "edAutoBackUpNumero"), tecleado);
+        Escribir(*f, testutil::editor<QWidget>(f.get(), "edAutoBackUpNumero"), tecleado);
     QVERIFY(Guardar(*f));
     QTEST(Clave("Preferencias", "AutoBackupNumero"), "grabado");
 }
@@ -394,8 +385,8 @@ void TstPreferencias::selectores()
         colorInicial << inicial;
         return eleccion;
     };
-    auto *btColor = Control<QPushButton>(f.get(), "TBXButton3");
-    auto *muestra = Control<QFrame>(f.get(), "colorset");
+    auto *btColor = testutil::editor<QPushButton>(f.get(), "TBXButton3");
+    auto *muestra = testutil::editor<QFrame>(f.get(), "colorset");
     QCOMPARE(muestra->palette().color(QPalette::Window), QColor(Qt::red));
     Pulsar(*f, btColor);
     QCOMPARE(muestra->palette().color(QPalette::Window), eleccion);
@@ -411,22 +402,22 @@ void TstPreferencias::selectores()
         inicios << inicio;
         return carpeta;
     };
-    Pulsar(*f, Control<QToolButton>(f.get(), "btPathDatabases"));
+    Pulsar(*f, testutil::editor<QToolButton>(f.get(), "btPathDatabases"));
     carpeta.clear();
-    Pulsar(*f, Control<QToolButton>(f.get(), "btPathDatabasesBackup"));
+    Pulsar(*f, testutil::editor<QToolButton>(f.get(), "btPathDatabasesBackup"));
     // Opened where the folder lies; nothing there to start from for the backup.
     QCOMPARE(inicios, (QStringList{"/datos", ""}));
-    QCOMPARE(Control<QLineEdit>(f.get(), "edPathDatabases")->text(), QString("/nueva/Databases"));
-    QCOMPARE(Control<QLineEdit>(f.get(), "edPathDatabasesBackup")->text(), QString());
+    QCOMPARE(testutil::editor<QLineEdit>(f.get(), "edPathDatabases")->text(), QString("/nueva/Databases"));
+    QCOMPARE(testutil::editor<QLineEdit>(f.get(), "edPathDatabasesBackup")->text(), QString());
 
     QStringList pedido;
     f->Dialogos.ElegirFichero = [&](QWidget *, const QString &titulo, const QString &inicio, const QString &filtro) {
         pedido << titulo << inicio << filtro;
         return QStringLiteral("/export/salida");
     };
-    Pulsar(*f, Control<QToolButton>(f.get(), "btFileExport"));
+    Pulsar(*f, testutil::editor<QToolButton>(f.get(), "btFileExport"));
     QCOMPARE(pedido, (QStringList{"Definir fichero de intercambio", "", "EDI-vz (*.xml)"}));
-    QCOMPARE(Control<QLineEdit>(f.get(), "edFileExport")->text(), QString("/export/salida.xml"));
+    QCOMPARE(testutil::editor<QLineEdit>(f.get(), "edFileExport")->text(), QString("/export/salida.xml"));
 
     QVERIFY(Guardar(*f));
     QCOMPARE(Clave("Preferencias", "Color"), QString::number(0x302010));
@@ -462,7 +453,7 @@ void TstPreferencias::idiomas()
 
     {
         auto f = Abrir();
-        auto *lista = Control<QComboBox>(f.get(), "idiomas");
+        auto *lista = testutil::editor<QComboBox>(f.get(), "idiomas");
         QCOMPARE(lista->currentIndex() < 0 ? QString() : lista->currentText(), seleccion);
         QTEST(f->windowTitle(), "titulo");
         QVERIFY(Guardar(*f));
@@ -471,9 +462,9 @@ void TstPreferencias::idiomas()
 
     // Picking an entry names the translator of the language the form opened in.
     auto f = Abrir();
-    auto *traductor = Control<TkqwwwLabel>(f.get(), "traducidopor");
+    auto *traductor = testutil::editor<TkqwwwLabel>(f.get(), "traducidopor");
     QCOMPARE(traductor->text(), QString("equipo de casmira"));
-    Elegir(*f, Control<QComboBox>(f.get(), "idiomas"), "ingles.lng");
+    Elegir(*f, testutil::editor<QComboBox>(f.get(), "idiomas"), "ingles.lng");
     QTEST(traductor->text(), "traductor");
     QTEST(traductor->link(), "enlace");
     f->close();
@@ -505,11 +496,11 @@ void TstPreferencias::cerrarNoEscribe()
             return;
         visto = true;
         f->Dialogos.ElegirColor = [](QWidget *, const QColor &) { return QColor(Qt::green); };
-        Pulsar(*f, Control<QPushButton>(f, "TBXButton3"));
-        Pulsar(*f, Control<QCheckBox>(f, "askOut"));
-        Escribir(*f, Control<QLineEdit>(f, "edPassword"), "Nueva");
-        Escribir(*f, Control<QWidget>(f, "edEURIBOR"), "4");
-        Escribir(*f, Control<QLineEdit>(f, "edPathDatabases"), "/otra");
+        Pulsar(*f, testutil::editor<QPushButton>(f, "TBXButton3"));
+        Pulsar(*f, testutil::editor<QCheckBox>(f, "askOut"));
+        Escribir(*f, testutil::editor<QLineEdit>(f, "edPassword"), "Nueva");
+        Escribir(*f, testutil::editor<QWidget>(f, "edEURIBOR"), "4");
+        Escribir(*f, testutil::editor<QLineEdit>(f, "edPathDatabases"), "/otra");
         if (como == "Cerrar")
             QTest::mouseClick(f->TBXButton2, Qt::LeftButton);
         else if (como == "Cierre")
@@ -529,7 +520,7 @@ void TstPreferencias::cerrarNoEscribe()
 void TstPreferencias::grabacionFallida()
 {
     auto f = Abrir();
-    Pulsar(*f, Control<QCheckBox>(f.get(), "askOut"));
+    Pulsar(*f, testutil::editor<QCheckBox>(f.get(), "askOut"));
     const QString apartado = pf->ini() + ".apartado";
     QVERIFY(QFile::rename(pf->ini(), apartado));
     QVERIFY(QDir(pf->path()).mkdir("main.ini"));
@@ -538,7 +529,7 @@ void TstPreferencias::grabacionFallida()
     QCOMPARE(pf->dialogs->shown.size(), 1);
     QVERIFY2(pf->dialogs->shown[0].text.startsWith("No se han podido guardar las preferencias.\r"), qPrintable(pf->dialogs->shown[0].text));
     QVERIFY(f->isVisible());
-    QVERIFY(Control<QCheckBox>(f.get(), "askOut")->isChecked());
+    QVERIFY(testutil::editor<QCheckBox>(f.get(), "askOut")->isChecked());
 
     QVERIFY(QDir(pf->path()).rmdir("main.ini"));
     QVERIFY(QFile::rename(apartado, pf->ini()));
