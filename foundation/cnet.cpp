@@ -1,5 +1,6 @@
 #include "cnet.h"
 
+#include "lectorhttp.h"
 #include "ulog.h"
 #include "upath.h"
 
@@ -11,7 +12,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
 // The suite compares and stores these texts with only a to z raised, so
@@ -36,136 +36,6 @@ QString Decodificar(const QByteArray &bytes, bool recortada)
         return texto;
     QStringDecoder ansi("windows-1252");
     return ansi.isValid() ? QString(ansi.decode(bytes)) : QString::fromLatin1(bytes);
-}
-
-// How a reply's body ends, known once its header has come: at a length,
-// with its last chunk, or when the server closes (a reply without a header
-// or framing of its own).
-struct Marco {
-    enum Tipo { Cierre, Longitud, Trozos };
-    qsizetype cuerpo = -1;      // where the body starts; -1 while the header is on its way
-    Tipo tipo = Cierre;
-    qint64 longitud = 0;
-};
-
-Marco LeerMarco(const QByteArray &bytes)
-{
-    Marco m;
-    if (!bytes.startsWith("HTTP/"))
-        return m;
-    const qsizetype crlf = bytes.indexOf("\r\n\r\n");
-    const qsizetype lf = bytes.indexOf("\n\n");
-    const qsizetype fin = crlf < 0 ? lf : lf < 0 ? crlf : std::min(crlf, lf);
-    if (fin < 0)
-        return m;
-    m.cuerpo = fin == crlf ? fin + 4 : fin + 2;
-    const QList<QByteArray> lineas = bytes.left(fin).split('\n');
-    const QByteArray estado = lineas.first().simplified().split(' ').value(1);
-    if (estado == "204" || estado == "304") {
-        m.tipo = Marco::Longitud;
-        return m;
-    }
-    bool trozos = false, otraCodificacion = false, longitudValida = true;
-    qint64 longitud = -1;
-    for (qsizetype i = 1; i < lineas.size(); ++i) {
-        const QByteArray &linea = lineas.at(i);
-        const qsizetype dosPuntos = linea.indexOf(':');
-        if (dosPuntos < 0)
-            continue;
-        const QByteArray nombre = linea.left(dosPuntos).trimmed().toLower();
-        const QByteArray valor = linea.mid(dosPuntos + 1).trimmed();
-        if (nombre == "transfer-encoding") {
-            // Chunked is always the last coding named when it is used.
-            trozos = valor.toLower().split(',').last().trimmed() == "chunked";
-            otraCodificacion = !trozos;
-        } else if (nombre == "content-length") {
-            bool ok = !valor.isEmpty() && std::all_of(valor.cbegin(), valor.cend(), [](char c) { return c >= '0' && c <= '9'; });
-            const qint64 n = ok ? valor.toLongLong(&ok) : -1;
-            // Two different lengths say nothing sure.
-            longitudValida = longitudValida && ok && (longitud < 0 || longitud == n);
-            longitud = n;
-        }
-    }
-    if (trozos) {
-        m.tipo = Marco::Trozos;
-    } else if (!otraCodificacion && longitudValida && longitud >= 0) {
-        m.tipo = Marco::Longitud;
-        m.longitud = longitud;
-    }
-    return m;
-}
-
-// Walks the chunks of a body from `p`, appending their data to `datos` when
-// given. Completo once the last chunk and its trailer are in (`p` then just
-// past them); Roto at framing that is not chunked (`p` where it starts).
-enum class EstadoTrozos { Incompleto, Completo, Roto };
-
-EstadoTrozos LeerTrozos(const QByteArray &bytes, qsizetype &p, QByteArray *datos)
-{
-    for (;;) {
-        const qsizetype finLinea = bytes.indexOf('\n', p);
-        if (finLinea < 0)
-            return EstadoTrozos::Incompleto;
-        QByteArray tamano = bytes.mid(p, finLinea - p);
-        const qsizetype puntoYComa = tamano.indexOf(';');   // chunk extensions are ignored
-        if (puntoYComa >= 0)
-            tamano.truncate(puntoYComa);
-        tamano = tamano.trimmed();
-        const bool hex = !tamano.isEmpty() && tamano.size() <= 15
-                         && std::all_of(tamano.cbegin(), tamano.cend(), [](char c) { return std::isxdigit(uchar(c)); });
-        if (!hex)
-            return EstadoTrozos::Roto;
-        const qint64 n = tamano.toLongLong(nullptr, 16);
-        const qsizetype datosDesde = finLinea + 1;
-        if (n == 0) {
-            // The trailer's lines, up to an empty one.
-            for (qsizetype q = datosDesde;;) {
-                const qsizetype fin = bytes.indexOf('\n', q);
-                if (fin < 0)
-                    return EstadoTrozos::Incompleto;
-                const bool vacia = fin == q || (fin == q + 1 && bytes.at(q) == '\r');
-                q = fin + 1;
-                if (vacia) {
-                    p = q;
-                    return EstadoTrozos::Completo;
-                }
-            }
-        }
-        const qsizetype hay = qsizetype(std::min<qint64>(n, bytes.size() - datosDesde));
-        if (datos)
-            datos->append(bytes.constData() + datosDesde, hay);
-        if (hay < n) {
-            p = datosDesde + hay;
-            return EstadoTrozos::Incompleto;
-        }
-        qsizetype q = datosDesde + n;
-        if (q < bytes.size() && bytes.at(q) == '\r')
-            ++q;
-        if (q >= bytes.size()) {
-            p = q;
-            return EstadoTrozos::Incompleto;
-        }
-        if (bytes.at(q) != '\n') {
-            p = q;
-            return EstadoTrozos::Roto;
-        }
-        p = q + 1;
-    }
-}
-
-// The reply as it is kept: a chunked body is read out of its framing (what
-// has come of it, and past broken framing the bytes as they are); the
-// header lines stay as they came.
-QByteArray SinTrozos(const QByteArray &bytes)
-{
-    const Marco m = LeerMarco(bytes);
-    if (m.cuerpo < 0 || m.tipo != Marco::Trozos)
-        return bytes;
-    QByteArray salida = bytes.left(m.cuerpo);
-    qsizetype p = m.cuerpo;
-    if (LeerTrozos(bytes, p, &salida) == EstadoTrozos::Roto)
-        salida += bytes.mid(p);
-    return salida;
 }
 
 // "host:port" names its own port; anything else is a bare host name.
@@ -258,8 +128,9 @@ void TkqClientWeb::Consultar()
         return;
     FOcupado = false;
     if (ok)
-        FRespuesta = MayusculasAZ(Decodificar(SinTrozos(FBytes), FBytes.size() >= TopeRespuesta));
+        FRespuesta = MayusculasAZ(Decodificar(Leida(), FBytes.size() >= TopeRespuesta));
     FBytes.clear();
+    FLector = TLectorHttp();
 }
 
 bool TkqClientWeb::Peticion(const QString &nombre, int puerto, const QByteArray &peticion)
@@ -270,6 +141,7 @@ bool TkqClientWeb::Peticion(const QString &nombre, int puerto, const QByteArray 
     if (!abierta)
         FSocket->abort();
     FBytes.clear();
+    FLector = TLectorHttp();
     FFin = false;
     FFallo = false;
     if (!abierta) {
@@ -341,39 +213,43 @@ void TkqClientWeb::Recoger()
     // Bytes that come when no request waits for them belong to nobody.
     if (!FOcupado || FFin || trozo.isEmpty())
         return;
-    const qsizetype cabe = TopeRespuesta - FBytes.size();
-    FBytes += trozo.left(cabe);
-    if (RespuestaCompleta()) {
+    const qsizetype antes = FBytes.size();
+    const QByteArray nuevo = trozo.left(TopeRespuesta - antes);
+    FBytes += nuevo;
+    FLector.Anadir(nuevo);
+    const TLectorHttp::TEstado estado = FLector.Estado();
+    if (estado == TLectorHttp::Terminado || (estado == TLectorHttp::Fallido && FLector.CabeceraLeida())) {
+        // Whole by its length or its last chunk, or its framing broke:
+        // nothing more that comes belongs to this reply.
         Cerrar();
     } else if (FBytes.size() >= TopeRespuesta) {
-        if (trozo.size() > cabe)
+        if (trozo.size() > nuevo.size())
             qCInfo(lcFoundation).noquote() << "web reply from" << FDestino << "cut at" << TopeRespuesta << "bytes";
         Cerrar();
-    } else if (LeerMarco(FBytes).tipo == Marco::Cierre && trozo.toUpper().contains("</HTML")) {
+    } else if ((!FLector.CabeceraLeida() || FLector.HastaElCierre()) && CierreHtml(antes)) {
         // Without a length or chunks only the page's closing tag tells its end.
         Cerrar();
     }
 }
 
-bool TkqClientWeb::RespuestaCompleta()
+bool TkqClientWeb::CierreHtml(qsizetype desde) const
 {
-    const Marco m = LeerMarco(FBytes);
-    if (m.cuerpo < 0)
-        return false;
-    qsizetype fin = -1;
-    if (m.tipo == Marco::Longitud) {
-        if (FBytes.size() - m.cuerpo >= m.longitud)
-            fin = m.cuerpo + qsizetype(m.longitud);
-    } else if (m.tipo == Marco::Trozos) {
-        qsizetype p = m.cuerpo;
-        if (LeerTrozos(FBytes, p, nullptr) == EstadoTrozos::Completo)
-            fin = p;
-    }
-    if (fin < 0)
-        return false;
-    // Whatever follows is no part of this reply.
-    FBytes.truncate(fin);
-    return true;
+    // The tag may come split between two pieces: look from just before this one.
+    const QByteArray tag("</HTML");
+    return FBytes.mid(std::max<qsizetype>(0, desde - (tag.size() - 1))).toUpper().contains(tag);
+}
+
+QByteArray TkqClientWeb::Leida() const
+{
+    // Not HTTP, or its head never came whole: the bytes as they are.
+    if (!FLector.CabeceraLeida())
+        return FBytes;
+    // The head as it came and the body without its framing; past broken
+    // framing, the bytes as they came.
+    QByteArray leida = FLector.Cabecera() + FLector.Cuerpo();
+    if (FLector.Estado() == TLectorHttp::Fallido)
+        leida += FLector.Resto();
+    return leida;
 }
 
 void TkqClientWeb::Cerrar()

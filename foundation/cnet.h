@@ -15,14 +15,17 @@
 // show what they get. The client may be deleted during the wait; Consultar
 // then returns without touching it.
 //
-// A reply ends with its Content-Length or its last chunk, also when the
-// server keeps the connection open; one with neither ends when the server
-// closes or a piece of it holds "</HTML". A chunked body is kept without
-// its framing (the header lines stay as they came), so markers split by
-// the chunks are found.
+// The reply is read with the suite's HTTP reader (lectorhttp.h). It ends
+// with its Content-Length or its last chunk, also when the server keeps the
+// connection open; one with neither (or that is no HTTP) ends when the
+// server closes or "</HTML" has come, also split between two pieces. A
+// chunked body is kept without its framing (the header lines stay as they
+// came), so markers split by the chunks are found.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include "lectorhttp.h"
 
 class QTcpSocket;
 
@@ -65,9 +68,11 @@ private:
     bool ConexionResuelta() const;
     bool Terminado() const;
     void Recoger();
-    // The reply has come whole by its length or its last chunk; bytes past
-    // its end are dropped.
-    bool RespuestaCompleta();
+    // "</HTML" in the reply, looked for from `desde` on (a few bytes before,
+    // so that a tag split between two pieces is found).
+    bool CierreHtml(qsizetype desde) const;
+    // The reply as it is kept, before decoding.
+    QByteArray Leida() const;
     void Cerrar();
 
     QTcpSocket *FSocket;
@@ -76,7 +81,8 @@ private:
     QString FPath = QStringLiteral("/");
     QString FDestino;                     // host:port of the last connection
     QString FRespuesta;
-    QByteArray FBytes;
+    QByteArray FBytes;                    // as received
+    TLectorHttp FLector;                  // the same bytes, read as HTTP
     bool FOcupado = false;
     bool FFin = false;                    // the connection ended (closed, error, or cut by us)
     bool FFallo = false;                  // it ended by an error

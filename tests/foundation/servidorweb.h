@@ -4,7 +4,7 @@
 // client waits. Each request (up to its empty line) is recorded, then
 // answered as `modo` says with the next of `respuestas` (the last one
 // again once they run out), in one write or, with `envio`, a few bytes at
-// a time.
+// a time, `pausa` ms apart.
 #include <QList>
 #include <QPointer>
 #include <QTcpServer>
@@ -82,7 +82,8 @@ public:
     QList<QByteArray> peticiones;
     int conexiones = 0;
     std::function<void()> alRecibir;     // runs after recording, before the answer
-    int envio = 0;                       // > 0: the answer goes out this many bytes per write, 2 ms apart
+    int envio = 0;                       // > 0: the answer goes out this many bytes per write, `pausa` ms apart
+    int pausa = 2;
 
 private:
     void atender(QTcpSocket *s, QByteArray &recibido)
@@ -108,7 +109,7 @@ private:
         s->write(resto.left(n));
         s->flush();
         if (resto.size() > n) {
-            QTimer::singleShot(2, this, [this, s, rest = resto.mid(n), cerrar] { enviar(s, rest, cerrar); });
+            QTimer::singleShot(pausa, this, [this, s, rest = resto.mid(n), cerrar] { enviar(s, rest, cerrar); });
             return;
         }
         if (cerrar)

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void cierreDelServidor();
     void finDeRespuesta_data();
     void finDeRespuesta();
+    void cierreHtmlPartido();
     void tope_data();
     void tope();
     void segundaRechazada();
@@ -294,7 +295,6 @@ void TstClienteWeb::cierreDelServidor_data()
     // Without "</html>" the reply ends when the server closes.
     QTest::newRow("page without closing tag") << Pagina("<p>sin etiqueta")
                                               << QString::fromLatin1(Pagina("<P>SIN ETIQUETA")).toUpper();
-    // A closing tag split between two reads is not seen either: the close ends it.
     QTest::newRow("closes without a word") << QByteArray("") << QString();
 }
 
@@ -358,6 +358,10 @@ void TstClienteWeb::finDeRespuesta_data()
     // What came before the server closed is kept, without its framing.
     QTest::newRow("chunks cut short by the server")
         << troceada + testutil::EnTrozos(pagina, 40).left(70) << 0 << true << troceada + pagina.left(60) << "3.6.710.1";
+    // A status of other than three digits is no HTTP (as for Terrolan's
+    // downloads): its length frames nothing, the reply runs to the close.
+    const QByteArray sinEstado = "HTTP/1.1 +20 OK\r\nContent-Length: 5\r\n\r\nhola!<META NAME=\"VERSION\" CONTENT=\"2\">";
+    QTest::newRow("status not three digits, server closes") << sinEstado << 0 << true << sinEstado << "2";
 }
 
 void TstClienteWeb::finDeRespuesta()
@@ -384,6 +388,25 @@ void TstClienteWeb::finDeRespuesta()
     cliente.Consultar();
     QCOMPARE(servidor.peticiones.size(), 2);
     QCOMPARE(cliente.Respuesta(), QString::fromLatin1(Pagina("<HTML>OTRA</HTML>")).toUpper());
+}
+
+// A reply with neither length nor chunks whose "</html>" comes in two
+// pieces, a pause between them, from a server that keeps the connection
+// open: the tag is found across the pieces and ends the reply.
+void TstClienteWeb::cierreHtmlPartido()
+{
+    const QByteArray primera = Pagina("<html><head><META Name=\"Version\" content=\"4.1\"></head><body>hola</body></h");
+    ServidorWeb servidor(primera + "tml>");
+    servidor.modo = ServidorWeb::ResponderSinCerrar;
+    servidor.envio = int(primera.size());
+    servidor.pausa = 300;
+    TkqClientMetatag cliente;
+    // Reaching it would leave the answer empty.
+    cliente.PlazoRespuesta = 10000;
+    cliente.SetWww(servidor.direccion());
+    QCOMPARE(cliente.LeerMetatag(QStringLiteral("version")), QStringLiteral("4.1"));
+    QVERIFY(cliente.Respuesta().endsWith(QLatin1String("<BODY>HOLA</BODY></HTML>")));
+    QVERIFY(!cliente.Ocupado());
 }
 
 void TstClienteWeb::tope_data()

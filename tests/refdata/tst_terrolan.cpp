@@ -196,6 +196,8 @@ private slots:
     void restosDeDescarga();
     void lectorHttp_data();
     void lectorHttp();
+    void peticion_data();
+    void peticion();
 
     void sinBaseDeDatos_data();
     void sinBaseDeDatos();
@@ -488,6 +490,42 @@ void TestTerrolan::lectorHttp_data()
                                              << QByteArray("el servidor ha cerrado la conexión a mitad de la cabecera");
     QTest::newRow("cabecera sin fin") << (QByteArray("HTTP/1.1 200 OK\r\nX: ") + QByteArray(70 * 1024, 'x')) << false
                                       << falla << 0 << QByteArray("la cabecera de la respuesta ocupa más de 64 KiB");
+    // A status is three digits; a chunk size, hexadecimal digits.
+    const QByteArray noHttp("la respuesta del servidor no es HTTP");
+    for (const char *estado : {"-10", "+20", "000", "20", "2000", "20x"})
+        QTest::newRow(qPrintable(QStringLiteral("estado %1").arg(QLatin1String(estado))))
+            << "HTTP/1.1 " + QByteArray(estado) + " OK\r\nContent-Length: 2\r\n\r\nok" << false << falla << 0 << noHttp;
+    QTest::newRow("estado sin versión") << QByteArray("HTTP/ 200 OK\r\nContent-Length: 2\r\n\r\nok") << false << falla
+                                        << 0 << noHttp;
+    const QByteArray trozoMal("la respuesta troceada del servidor no es válida");
+    for (const char *tamano : {"+5", "0x5", "-0", " ", "5 5"})
+        QTest::newRow(qPrintable(QStringLiteral("trozo \"%1\"").arg(QLatin1String(tamano))))
+            << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + QByteArray(tamano) + "\r\nhola!\r\n0\r\n\r\n"
+            << false << falla << 200 << trozoMal;
+    QTest::newRow("estado sin razón") << QByteArray("HTTP/1.0 200\r\nContent-Length: 2\r\n\r\nok") << false << fin << 200
+                                      << QByteArray("ok");
+}
+
+void TestTerrolan::peticion_data()
+{
+    QTest::addColumn<QString>("direccion");
+    QTest::addColumn<QByteArray>("linea");
+    QTest::addColumn<QByteArray>("host");
+    QTest::newRow("sin ruta, con consulta") << "http://127.0.0.1:8000?x=1&y=%C3%B1" << QByteArray("GET /?x=1&y=%C3%B1 HTTP/1.1")
+                                            << QByteArray("127.0.0.1:8000");
+    QTest::newRow("sin ruta") << "http://servidor" << QByteArray("GET / HTTP/1.1") << QByteArray("servidor");
+    QTest::newRow("ruta y consulta") << "http://servidor:80/plugins/espa_a.int.zlib?v=2"
+                                     << QByteArray("GET /plugins/espa_a.int.zlib?v=2 HTTP/1.1") << QByteArray("servidor");
+}
+
+void TestTerrolan::peticion()
+{
+    QFETCH(QString, direccion);
+    QFETCH(QByteArray, linea);
+    QFETCH(QByteArray, host);
+    const QList<QByteArray> lineas = PeticionHttp(QUrl(direccion)).split('\n');
+    QCOMPARE(lineas.value(0), linea + '\r');
+    QCOMPARE(lineas.value(1), "Host: " + host + '\r');
 }
 
 // The same answer read whole and one byte at a time.
