@@ -9,6 +9,7 @@
 
 #include "kqdataset.h"
 #include "kqfichero.h"
+#include "kqsqlite.h"
 #include "ubarra.h"
 #include "uimpexp.h"
 #include "upath.h"
@@ -203,11 +204,15 @@ void GrabarFicheroInt(const TFicheroInt &datos, const QString &conexion,
             q->bindValue(3, r.Nombre);
             break;
         }
-        if (!q->exec())
+        if (!q->exec()) {
+            // The engine's English about the disk would say nothing to the user.
+            if (DiscoLlenoBD(q->lastError()))
+                throw EDatabaseError(QStringLiteral("No se han podido grabar los datos: ") + TextoDiscoLleno());
             throw EDatabaseError(QStringLiteral("No se puede grabar el registro %1 (%2 %3): %4")
                                      .arg(hechos + 1)
                                      .arg(r.CodigoPais)
                                      .arg(r.Nombre, q->lastError().text()));
+        }
         ++hechos;
         if (avance && hechos % PasoAvance == 0)
             avance(hechos);

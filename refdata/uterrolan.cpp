@@ -116,23 +116,55 @@ void InstalarPaquete(const TFicheroInt &datos, const QString &paquete, const QSt
     transaccion.commit();
 }
 
+namespace {
+
+// In each private folder: held by the Terrolan whose download it is.
+const QString CandadoDescarga = QStringLiteral(".descarga.lock");
+
+} // namespace
+
 TFicheroDescargado::TFicheroDescargado(const QString &destino)
     : FDestino(QFileInfo(destino).absoluteFilePath())
 {
     // Beside the destination, so that putting the file in place is a rename.
     const QFileInfo info(FDestino);
-    FCarpeta = std::make_unique<QTemporaryDir>(info.absoluteDir().filePath(QStringLiteral(".terrolan-XXXXXX")));
-    if (!FCarpeta->isValid())
-        throw EInOutError(QStringLiteral("No se puede crear una carpeta temporal en %1: %2")
-                              .arg(info.absolutePath(), FCarpeta->errorString()));
+    // Another Terrolan clearing leftovers may take a new folder's lock
+    // before its maker does, and then removes it: the maker takes another.
+    for (int intento = 0; intento < 5 && !FDueno; ++intento) {
+        FCarpeta = std::make_unique<QTemporaryDir>(info.absoluteDir().filePath(QStringLiteral(".terrolan-XXXXXX")));
+        if (!FCarpeta->isValid())
+            throw EInOutError(QStringLiteral("No se puede crear una carpeta temporal en %1: %2")
+                                  .arg(info.absolutePath(), FCarpeta->errorString()));
+        auto dueno = std::make_unique<QLockFile>(FCarpeta->filePath(CandadoDescarga));
+        if (dueno->tryLock(0))
+            FDueno = std::move(dueno);
+    }
+    if (!FDueno)
+        throw EInOutError(QStringLiteral("No se puede reservar una carpeta temporal en %1").arg(info.absolutePath()));
     FTemporal = FCarpeta->filePath(info.fileName());
 }
 
 void TFicheroDescargado::LimpiarRestos(const QString &carpeta)
 {
     const QDir dir(carpeta);
-    for (const QString &n : dir.entryList({QStringLiteral(".terrolan-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        QDir(dir.filePath(n)).removeRecursively();
+    for (const QString &n : dir.entryList({QStringLiteral(".terrolan-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QDir resto(dir.filePath(n));
+        // A running download holds its lock; a killed one's is stale and taken over.
+        QLockFile dueno(resto.filePath(CandadoDescarga));
+        if (!dueno.tryLock(0))
+            continue;
+        for (const QFileInfo &f : resto.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (f.fileName() == CandadoDescarga)
+                continue;
+            if (f.isDir() && !f.isSymLink())
+                QDir(f.filePath()).removeRecursively();
+            else
+                QFile::remove(f.filePath());
+        }
+        dueno.unlock();
+        if (!dir.rmdir(n))
+            qCInfo(lcTerrolan).noquote() << "leftover download folder not removed:" << resto.path();
+    }
 }
 
 void TFicheroDescargado::Confirmar()

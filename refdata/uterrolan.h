@@ -15,6 +15,7 @@
 // Errors raise EInOutError (EDatabaseError for the tables) with a Spanish
 // message; nothing is deleted before the package has been read and checked.
 #include <QList>
+#include <QLockFile>
 #include <QLoggingCategory>
 #include <QString>
 #include <QTemporaryDir>
@@ -76,7 +77,9 @@ void InstalarPaquete(const TFicheroInt &datos, const QString &paquete,
 
 // A file fetched into a private folder beside its final place. Nothing of
 // the folder outlives the object; Confirmar() alone puts the file in place,
-// replacing an earlier one whole.
+// replacing an earlier one whole. The object holds a lock in its folder for
+// as long as it lives, so that another Terrolan starting meanwhile leaves
+// the folder alone.
 class TFicheroDescargado {
 public:
     // Raises when the private folder cannot be made.
@@ -87,11 +90,14 @@ public:
     QString Temporal() const { return FTemporal; }
     // Raises when the file cannot be put in place; the earlier one then stays.
     void Confirmar();
-    // Removes the private folders a download cut short (a kill) left in `carpeta`.
+    // Removes the private folders in `carpeta` whose download is over
+    // without them: their Terrolan was killed (its lock is stale) or made
+    // no lock. A folder whose download is still running is left.
     static void LimpiarRestos(const QString &carpeta);
 
 private:
     QString FDestino;
     std::unique_ptr<QTemporaryDir> FCarpeta;
+    std::unique_ptr<QLockFile> FDueno;   // goes before the folder
     QString FTemporal;
 };

@@ -4,12 +4,14 @@
 // stalls; and the catalogue, package-name, size and progress rules as
 // functions.
 #include <QDir>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "discopequeno.h"
 #include "dmgen.h"
 #include "espana.h"
 #include "frdescarga.h"
@@ -94,7 +97,10 @@ public:
         Anunciar,   // a head announcing 40,000,000 bytes
         Abierta,    // the package whole with its length, the connection kept open
         Trozos,     // the package whole in chunks, the connection kept open
+        TrasOtro,   // as Abierta, once another catalogue has been asked for
     };
+
+    std::function<void()> alPedirPaquete;   // runs when the package is asked for
 
     ServidorLento(const QByteArray &catalogo, Modo modo, const QByteArray &paquete = {})
         : FCatalogo(catalogo), FModo(modo), FPaquete(paquete)
@@ -123,8 +129,12 @@ private:
             s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(FCatalogo.size())
                      + "\r\nConnection: close\r\n\r\n" + FCatalogo);
             s->disconnectFromHost();
+            if (FRetenido)
+                Entero(std::exchange(FRetenido, nullptr));
             return;
         }
+        if (alPedirPaquete)
+            alPedirPaquete();
         switch (FModo) {
         case Callar:
             break;
@@ -154,8 +164,10 @@ private:
             s->write("HTTP/1.1 200 OK\r\nContent-Length: 40000000\r\n\r\n" + QByteArray(1000, 'x'));
             break;
         case Abierta:
-            s->write("HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: "
-                     + QByteArray::number(FPaquete.size()) + "\r\n\r\n" + FPaquete);
+            Entero(s);
+            break;
+        case TrasOtro:
+            FRetenido = s;
             break;
         case Trozos: {
             s->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
@@ -170,9 +182,17 @@ private:
         }
     }
 
+    void Entero(QTcpSocket *s)
+    {
+        if (s)
+            s->write("HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: "
+                     + QByteArray::number(FPaquete.size()) + "\r\n\r\n" + FPaquete);
+    }
+
     QByteArray FCatalogo;
     Modo FModo;
     QByteArray FPaquete;
+    QPointer<QTcpSocket> FRetenido;
     QTcpServer FServidor;
     QHash<QTcpSocket *, QByteArray> FPedidos;
 };
@@ -206,6 +226,8 @@ private slots:
     void paqueteNoCabe();
     void otrosServidores_data();
     void otrosServidores();
+    void segundoTerrolan();
+    void discoLleno();
     void fallos_data();
     void fallos();
     void catalogoFalla_data();
@@ -421,26 +443,40 @@ void TestTerrolan::progreso()
 
 void TestTerrolan::restosDeDescarga()
 {
-    // A download killed half-way leaves its private folder; the next start
-    // removes it and nothing else.
+    // Downloads killed half-way leave their private folders (with a lock
+    // whose process is gone, or none); the next start removes them and
+    // nothing else: not the folder of a download still running.
     QTemporaryDir carpeta;
     QVERIFY(carpeta.isValid());
     const QDir dir(carpeta.path());
     grabar(dir.filePath(QStringLiteral("spain.int.zlib")), "paquete");
     grabar(dir.filePath(QStringLiteral("main.ini")), "[Web]\n");
     QVERIFY(dir.mkpath(QStringLiteral(".terrolan-otra")));
+    QProcess muerto;
+    muerto.start(QStringLiteral("true"), {});
+    QVERIFY(muerto.waitForStarted());
+    const qint64 pid = muerto.processId();
+    QVERIFY(muerto.waitForFinished());
+    grabar(dir.filePath(QStringLiteral(".terrolan-matada/.descarga.lock")),
+           QByteArray::number(pid) + "\nTerrolan\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    grabar(dir.filePath(QStringLiteral(".terrolan-matada/spain.int.zlib")), "a medias");
     {
         TFicheroDescargado medio(dir.filePath(QStringLiteral("spain.int.zlib")));
         grabar(medio.Temporal(), "a medias");
         QVERIFY(dir.mkpath(QStringLiteral(".terrolan-vieja/dentro")));
         grabar(dir.filePath(QStringLiteral(".terrolan-vieja/dentro/x.int.zlib")), "resto");
         TFicheroDescargado::LimpiarRestos(carpeta.path());
+        const QString suya = QFileInfo(medio.Temporal()).dir().dirName();
+        QCOMPARE(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                 (QStringList{suya, QStringLiteral("main.ini"), QStringLiteral("spain.int.zlib")}));
+        QCOMPARE(testutil::leer(medio.Temporal()), QByteArray("a medias"));
+        medio.Confirmar();
     }
     const QStringList quedan = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     QCOMPARE(quedan, (QStringList{QStringLiteral("main.ini"), QStringLiteral("spain.int.zlib")}));
     QFile f(dir.filePath(QStringLiteral("spain.int.zlib")));
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("paquete"));
+    QCOMPARE(f.readAll(), QByteArray("a medias"));
 }
 
 void TestTerrolan::lectorHttp_data()
@@ -687,6 +723,80 @@ void TestTerrolan::otrosServidores()
     QVERIFY2(reloj.elapsed() < 5000, qPrintable(QString::number(reloj.elapsed())));
     QCOMPARE(tablas(), tablasEspana());
     QCOMPARE(testutil::leer(p.fichero(QStringLiteral("espa_a.int.zlib"))), FPaquete);
+}
+
+// A second Terrolan starts in the same program folder while the first
+// downloads its package: the first installs it all the same.
+void TestTerrolan::segundoTerrolan()
+{
+    const QString programa = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/Terrolan"));
+    QVERIFY2(QFileInfo(programa).isExecutable(), qPrintable(programa));
+    ServidorLento servidor(FCatalogo, ServidorLento::TrasOtro, FPaquete);
+    Puesto p(servidor.base());
+    // The program folder of a program is its own.
+    QVERIFY(QFile::copy(programa, p.fichero(QStringLiteral("Terrolan"))));
+    QProcess segundo;
+    segundo.setProgram(p.fichero(QStringLiteral("Terrolan")));
+    segundo.setWorkingDirectory(p.pf.path());
+    segundo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const auto parar = qScopeGuard([&segundo] {
+        segundo.kill();
+        segundo.waitForFinished(10000);
+    });
+    // While the first waits for its package; its answer comes once the
+    // second, past its start, asks for the catalogue.
+    servidor.alPedirPaquete = [&segundo] { segundo.start(); };
+
+    TForm1 w;
+    w.show();
+    QSignalSpy fin(&w, &QDialog::finished);
+    w.BitBtn1->click();
+    QCOMPARE(segundo.state(), QProcess::Running);
+    QCOMPARE(p.pf.dialogs->texts(), QStringList{Exito});
+    QCOMPARE(fin.count(), 1);
+    QCOMPARE(tablas(), tablasEspana());
+    QCOMPARE(testutil::leer(p.fichero(QStringLiteral("espa_a.int.zlib"))), FPaquete);
+}
+
+// The database's disk fills while a large country's towns are written:
+// one box in Spanish saying so, every row as it was, the wizard back.
+void TestTerrolan::discoLleno()
+{
+    QByteArray texto = "0000#FR#Francia\r\n";
+    for (int d = 1; d <= 100; ++d) {
+        texto += "0001#" + QByteArray::number(d) + "#Departement " + QByteArray::number(d) + "\r\n";
+        for (int c = 1; c <= 600; ++c)
+            texto += "0002#" + QByteArray::number(c) + "#Commune de la vallee numero " + QByteArray::number(d * 1000 + c)
+                     + "\r\n";
+    }
+    const QByteArray catalogo = "[main]\r\nversion=2006.1.1\r\npais0=FR\r\n"
+                                "[FR]\r\nname=Francia\r\nfilename=francia.int.zlib\r\nnlines=100\r\n";
+    ServidorLento servidor(catalogo, ServidorLento::Abierta, ComprimirDatos(texto));
+    DiscoPequeno disco(4 * 1024 * 1024);
+    if (!disco.montado)
+        QSKIP(qPrintable(disco.motivo));
+    Puesto p(servidor.base());
+    // The database on the small disk, where main.ini says it is.
+    p.dm.reset();
+    const QString bases = disco.carpeta.filePath(QStringLiteral("Databases"));
+    QVERIFY(QDir().mkpath(bases));
+    QVERIFY(QFile::copy(p.pf.database(), QDir(bases).filePath(QStringLiteral("beta.sqlite"))));
+    p.pf.set(QStringLiteral("Databases"), QStringLiteral("Path"), bases);
+    p.dm = std::make_unique<Tdmgeneral>();
+    const auto cerrar = qScopeGuard([&p] { p.dm.reset(); });   // before the disk goes
+    const QStringList antes = tablas();
+    TForm1 w;
+    w.show();
+    // Room for the deletes and the first towns, not for 60,000 of them.
+    QVERIFY(disco.Llenar(1024 * 1024));
+    const auto ficheros = entradas(p.pf.path());
+    w.BitBtn1->click();
+    QCOMPARE(p.pf.dialogs->texts(), QStringList{QStringLiteral("No se han podido grabar los datos: no queda espacio en "
+                                                               "el disco de la base de datos.\rLibere espacio e "
+                                                               "inténtelo de nuevo.")});
+    QVERIFY(w.isVisible());
+    QCOMPARE(tablas(), antes);
+    QCOMPARE(entradas(p.pf.path()), ficheros);
 }
 
 void TestTerrolan::fallos_data()
