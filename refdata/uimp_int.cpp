@@ -110,6 +110,18 @@ private:
     bool FHayProvincia = false;
 };
 
+// An import that would change nothing says why.
+QString SinDatos(const QString &fichero)
+{
+    QString texto = QStringLiteral("El fichero %1 no trae ningún país, provincia ni población: no se ha importado nada")
+                        .arg(fichero);
+    // "PORTUGAL.INT.ZLIB" was read as text: the likely cause.
+    if (!EsPaquete(fichero) && fichero.endsWith(QLatin1String(".zlib"), Qt::CaseInsensitive))
+        texto += QStringLiteral(".\rNo se ha descomprimido: solo se descomprime un paquete cuyo nombre acaba en un "
+                                "único \".zlib\", en minúsculas");
+    return texto;
+}
+
 QSqlQuery Preparar(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
@@ -228,6 +240,8 @@ void ImportarFichero(const QString &fichero, const QString &conexion)
     const bool paquete = EsPaquete(fichero);
     const QByteArray texto = LeerTextoFichero(fichero);
     const TFicheroInt datos = LeerTextoInt(texto, fichero);
+    if (datos.Registros.isEmpty())
+        throw EInOutError(SinDatos(fichero));
     const QString ficheroTexto = paquete ? fichero.chopped(5) : fichero;
 
     IniciarBarra(QStringLiteral("Importando fichero"),

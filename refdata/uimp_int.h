@@ -68,7 +68,8 @@ void GrabarFicheroInt(const TFicheroInt &datos, const QString &conexion = QStrin
                       const std::function<void(int hechos)> &avance = {});
 
 // Imports a file in one transaction, with the progress window. A path that
-// names no file does nothing. A package leaves its text file beside it in
+// names no file does nothing; a file without any country, province or town
+// line is refused, saying so. A package leaves its text file beside it in
 // its place (written before the commit; the package is removed after it).
 // On any failure the tables stay as they were and the package is kept.
 void ImportarFichero(const QString &fichero, const QString &conexion = QStringLiteral("beta"));

@@ -33,6 +33,27 @@ struct TInflado {
     }
 };
 
+// The two bytes a zlib stream starts with: deflate, a window zlib can
+// use, the check that makes them a multiple of 31.
+bool CabeceraZlib(const QByteArray &datos)
+{
+    if (datos.size() < 2)
+        return false;
+    const uint cmf = uchar(datos.at(0));
+    const uint flg = uchar(datos.at(1));
+    return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && (cmf * 256 + flg) % 31 == 0;
+}
+
+// zlib's reason for a stream it refused, in the user's words.
+QString MotivoInflado(int resultado, const char *mensaje)
+{
+    if (resultado == Z_MEM_ERROR)
+        return QStringLiteral("no hay memoria para descomprimirlo");
+    if (resultado == Z_DATA_ERROR && mensaje && qstrcmp(mensaje, "incorrect data check") == 0)
+        return QStringLiteral("la suma de comprobación no coincide con su contenido");
+    return QStringLiteral("sus datos comprimidos no son válidos");
+}
+
 } // namespace
 
 QByteArray ComprimirDatos(const QByteArray &datos)
@@ -146,6 +167,10 @@ QByteArray DescomprimirDatos(const QByteArray &paquete, const QString &nombre, q
     if (paquete.size() > MaxPaquete)
         throw EInOutError(QStringLiteral("El paquete %1 ocupa más de %2 MiB").arg(nombre, Megas(MaxPaquete)));
 
+    // Any other file picked by mistake: said plainly, not as zlib says it.
+    if (!CabeceraZlib(paquete))
+        throw EInOutError(QStringLiteral("El paquete %1 está dañado: no es un fichero comprimido con zlib").arg(nombre));
+
     TInflado inf;
     if (inflateInit(&inf.z) != Z_OK)
         throw EInOutError(QStringLiteral("No se puede descomprimir el paquete %1: sin memoria").arg(nombre));
@@ -173,8 +198,7 @@ QByteArray DescomprimirDatos(const QByteArray &paquete, const QString &nombre, q
         if ((r == Z_OK || r == Z_BUF_ERROR) && inf.z.avail_in == 0 && (r == Z_BUF_ERROR || inf.z.avail_out > 0))
             throw EInOutError(QStringLiteral("El paquete %1 está incompleto").arg(nombre));
         if (r != Z_OK)
-            throw EInOutError(QStringLiteral("El paquete %1 está dañado: %2")
-                                  .arg(nombre, QString::fromLatin1(inf.z.msg ? inf.z.msg : "zlib")));
+            throw EInOutError(QStringLiteral("El paquete %1 está dañado: %2").arg(nombre, MotivoInflado(r, inf.z.msg)));
     }
     if (inf.z.avail_in != 0)
         throw EInOutError(QStringLiteral("El paquete %1 tiene datos detrás de su final").arg(nombre));

@@ -73,6 +73,8 @@ private slots:
     void paises();
     void exportarBorrarEImportar();
     void importacionRechazada();
+    void importacionSinDatos_data();
+    void importacionSinDatos();
     void ficheroMaestro();
     void borrarBaseDatosEsUnaTransaccion();
     void baseDatosQueNoAbre_data();
@@ -395,6 +397,50 @@ void TestPaises::importacionRechazada()
     QVERIFY2(carpeta->dialogs->texts().first().contains(QStringLiteral("dañado")), qPrintable(carpeta->dialogs->texts().first()));
     QCOMPARE(w->Codigos, QStringList{"ES"});
     QCOMPARE(valor(QStringLiteral("select count(*) from FMPAIS")).toInt(), 1);
+}
+
+void TestPaises::importacionSinDatos_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QByteArray>("contenido");
+    QTest::addColumn<QString>("mensaje");   // "@" stands for the file's path
+    const QByteArray portugal("0000#PT#Portugal\r\n0001#11#Lisboa\r\n");
+    const QString nada = QStringLiteral("El fichero @ no trae ningún país, provincia ni población: no se ha importado nada");
+    QTest::newRow("paquete con el nombre en mayúsculas")
+        << "PORTUGAL.INT.ZLIB" << ComprimirDatos(portugal)
+        << nada + ".\rNo se ha descomprimido: solo se descomprime un paquete cuyo nombre acaba en un único \".zlib\", "
+                  "en minúsculas";
+    QTest::newRow("texto sin líneas de datos") << "pt.int" << QByteArray("hola\r\n0003#1#x\r\n") << nada;
+    QTest::newRow("fichero vacío") << "pt.int" << QByteArray("") << nada;
+    QTest::newRow("paquete que no es zlib") << "pt.int.zlib" << portugal
+                                            << "El paquete @ está dañado: no es un fichero comprimido con zlib";
+    QByteArray suma = ComprimirDatos(portugal);
+    suma[suma.size() - 2] = char(suma.at(suma.size() - 2) ^ 0x40);
+    QTest::newRow("suma cambiada") << "pt.int.zlib" << suma
+                                   << "El paquete @ está dañado: la suma de comprobación no coincide con su contenido";
+}
+
+// "Importar..." of a file that brings nothing, or is no package: one box
+// in Spanish naming the cause; no row and no file changes.
+void TestPaises::importacionSinDatos()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QByteArray, contenido);
+    QFETCH(QString, mensaje);
+    auto w = abrir();
+    const QString fichero = ruta(nombre);
+    QFile f(fichero);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(contenido), contenido.size());
+    f.close();
+    const QStringList antes = espana::tablas();
+    const testutil::Carpeta ficheros = testutil::contenido(carpeta->path());
+    w->ElegirFicheroImportar = [&](QWidget *, const QString &) { return fichero; };
+    w->miImportar->trigger();
+    QVERIFY(w->isVisible());
+    QCOMPARE(carpeta->dialogs->texts(), QStringList{QString(mensaje).replace(u'@', fichero)});
+    QCOMPARE(espana::tablas(), antes);
+    QCOMPARE(testutil::contenido(carpeta->path()), ficheros);
 }
 
 void TestPaises::ficheroMaestro()
