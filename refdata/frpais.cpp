@@ -55,8 +55,31 @@ TfrRegistroReferencia::TfrRegistroReferencia(const QString &nombreTabla, QWidget
     control->onModoNuevoRecord = [this] { tabla->Append(); };
     control->onModoEditarRecord = [this] { tabla->Edit(); };
     control->onGrabarDatos = [this] { GrabarControles(this, tabla); };
-    control->onPost = [this] { tabla->Post(); };
+    control->onPost = [this] {
+        ComprobarClaveLibre();
+        tabla->Post();
+    };
     control->onCancel = [this] { tabla->Cancel(); };
+}
+
+void TfrRegistroReferencia::ComprobarClaveLibre() const
+{
+    // The engine would refuse the row in its own words; say which row is there.
+    QVariantList clave;
+    QStringList condiciones;
+    for (const QString &campo : tabla->KeyFields()) {
+        clave << tabla->FieldByName(campo)->Value();
+        condiciones << QStringLiteral("\"%1\" = ?").arg(campo);
+    }
+    QVariantList valores = clave;
+    QString sql = QStringLiteral("select count(*) from \"%1\" where %2")
+                      .arg(tabla->TableName, condiciones.join(QStringLiteral(" and ")));
+    if (tabla->State() == TDataSetState::dsEdit) {
+        sql += QStringLiteral(" and rowid <> ?");
+        valores << tabla->RowId();
+    }
+    if (SelectValue(sql, valores, tabla->DatabaseName).toInt() > 0)
+        throw EDatabaseError(ClaveRepetida(clave));
 }
 
 TkqEditCustom *TfrRegistroReferencia::Editor(const char *nombre, const QString &etiqueta, int ancho)
@@ -124,6 +147,22 @@ TfrPais::TfrPais(QWidget *parent) : TfrRegistroReferencia(QStringLiteral("FMPAIS
 QVariantList TfrPais::Clave() const
 {
     return {COD->text()};
+}
+
+QString TfrPais::ClaveRepetida(const QVariantList &clave) const
+{
+    return QStringLiteral("Ya existe el país %1").arg(clave.value(0).toString());
+}
+
+QString TfrProvincia::ClaveRepetida(const QVariantList &clave) const
+{
+    return QStringLiteral("Ya existe la provincia %1 de %2").arg(clave.value(1).toString(), clave.value(0).toString());
+}
+
+QString TfrPoblacion::ClaveRepetida(const QVariantList &clave) const
+{
+    return QStringLiteral("Ya existe la población %1 de la provincia %2 de %3")
+        .arg(clave.value(2).toString(), clave.value(1).toString(), clave.value(0).toString());
 }
 
 TfrProvincia::TfrProvincia(QWidget *parent) : TfrRegistroReferencia(QStringLiteral("provincias"), parent)

@@ -12,7 +12,9 @@
 //
 // "Grabar..." stores the row (found by its key: edited; not found: added)
 // and closes; a save the database refuses shows why and keeps the dialog
-// open with the edits. "Cancelar" closes without saving.
+// open with the edits: a key that another row has ("Ya existe la
+// provincia 3 de ES") is refused before the engine sees it. "Cancelar"
+// closes without saving.
 #include <QVariant>
 
 #include "rep_reg.h"
@@ -47,10 +49,17 @@ protected:
     virtual QVariantList Clave() const = 0;
     // Runs before the edits are filled from a stored row.
     virtual void AntesDeCargar() {}
+    // The message for a row whose key (the table's key values, in order)
+    // another row has.
+    virtual QString ClaveRepetida(const QVariantList &clave) const = 0;
 
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Raises ClaveRepetida when the row about to be posted would take the
+    // key of another row.
+    void ComprobarClaveLibre() const;
+
     QFormLayout *FEdits;
     bool FLocalizado = false;
 };
@@ -66,6 +75,7 @@ public:
 protected:
     // The row is found by the code typed in COD.
     QVariantList Clave() const override;
+    QString ClaveRepetida(const QVariantList &clave) const override;
 };
 
 class TfrProvincia : public TfrRegistroReferencia {
@@ -83,6 +93,7 @@ public:
 
 protected:
     QVariantList Clave() const override { return {Pais, Provincia}; }
+    QString ClaveRepetida(const QVariantList &clave) const override;
 };
 
 class TfrPoblacion : public TfrRegistroReferencia {
@@ -103,6 +114,7 @@ public:
 
 protected:
     QVariantList Clave() const override { return {Pais, Provincia, Pueblo}; }
+    QString ClaveRepetida(const QVariantList &clave) const override;
     // A stored town keeps its country and province: those edits are shut.
     void AntesDeCargar() override;
 };

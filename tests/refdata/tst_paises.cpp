@@ -69,6 +69,8 @@ private slots:
     void renombrarProvincia();
     void editarPoblacion();
     void grabacionRechazada();
+    void claveRepetida_data();
+    void claveRepetida();
     void borrarProvincia();
     void paises();
     void exportarBorrarEImportar();
@@ -287,10 +289,65 @@ void TestPaises::grabacionRechazada()
     w->aNuevaProvincia->trigger();
     QVERIFY(abierta);
     QCOMPARE(texto, QStringLiteral("Otra Sevilla"));
-    QCOMPARE(carpeta->dialogs->shown.size(), 1);
-    QVERIFY2(carpeta->dialogs->texts().first().contains(QStringLiteral("UNIQUE")), qPrintable(carpeta->dialogs->texts().first()));
+    QCOMPARE(carpeta->dialogs->texts(), QStringList{"Ya existe la provincia 41 de ES"});
     QCOMPARE(valor(QStringLiteral("select provincia from provincias where idProvincia=41")).toString(),
              QStringLiteral("Sevilla"));
+}
+
+void TestPaises::claveRepetida_data()
+{
+    QTest::addColumn<QString>("accion");
+    QTest::addColumn<int>("provincia");      // selected in the grid before the command
+    QTest::addColumn<int>("pueblo");
+    QTest::addColumn<QStringList>("tecleado");   // edit name, then what is typed over its text
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("Cód.Prov. cambiado al de otra") << "aEditarProvincia" << 41 << 0
+                                                    << QStringList{"IdProvincia", "3"} << "Ya existe la provincia 3 de ES";
+    QTest::newRow("Cód.Municipio cambiado al de otro") << "aEditarPoblacion" << 39 << 75
+                                                        << QStringList{"IDPUEBLO", "1"}
+                                                        << "Ya existe la población 1 de la provincia 39 de ES";
+    QTest::newRow("población nueva con la clave de otra")
+        << "aNuevaPoblacion" << 39 << 0
+        << QStringList{"PAIS", "ES", "REFPROVINCIA", "39", "IDPUEBLO", "75", "PUEBLO", "Otra"}
+        << "Ya existe la población 75 de la provincia 39 de ES";
+}
+
+// A key another row has: one Spanish box naming that row, the dialog
+// still open with what was typed, no row changed.
+void TestPaises::claveRepetida()
+{
+    QFETCH(QString, accion);
+    QFETCH(int, provincia);
+    QFETCH(int, pueblo);
+    QFETCH(QStringList, tecleado);
+    QFETCH(QString, mensaje);
+    auto w = abrir();
+    irAProvincia(*w, provincia);
+    for (int i = 0; i < w->gridPoblacion->RecordCount(); ++i)
+        if (w->gridPoblacion->Valor(i, QStringLiteral("idpueblo")).toInt() == pueblo)
+            w->gridPoblacion->SetFilaActual(i);
+    const QStringList antes = espana::tablas();
+    bool abierta = false;
+    QStringList quedan;
+    alAbrirse<TfrRegistroReferencia>(this, [&](TfrRegistroReferencia *f) {
+        for (int i = 0; i + 1 < tecleado.size(); i += 2) {
+            auto *e = testutil::editor<TkqEditCustom>(f, qPrintable(tecleado.at(i)));
+            e->selectAll();
+            QTest::keyClicks(e, tecleado.at(i + 1));
+        }
+        QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+        abierta = f->isVisible();
+        for (int i = 0; i + 1 < tecleado.size(); i += 2)
+            quedan << testutil::editor<TkqEditCustom>(f, qPrintable(tecleado.at(i)))->text();
+    });
+    testutil::editor<QAction>(w.get(), qPrintable(accion))->trigger();
+    QCOMPARE(carpeta->dialogs->texts(), QStringList{mensaje});
+    QVERIFY(abierta);
+    QStringList tecleados;
+    for (int i = 1; i < tecleado.size(); i += 2)
+        tecleados << tecleado.at(i);
+    QCOMPARE(quedan, tecleados);
+    QCOMPARE(espana::tablas(), antes);
 }
 
 void TestPaises::borrarProvincia()
