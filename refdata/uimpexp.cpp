@@ -29,6 +29,12 @@ bool EnWindows1252(QChar c)
     return c.unicode() == 0 || Byte1252(c.unicode()) != 0;
 }
 
+// "U+007F", "U+0141".
+QString CodigoUnicode(QChar c)
+{
+    return QStringLiteral("%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
+}
+
 } // namespace
 
 QStringView TCampos::Campo(int n) const
@@ -57,13 +63,13 @@ QString ProblemaCampo(QStringView nombre, int ancho)
             return QStringLiteral("contiene \"#\"");
         if (c == u'\r' || c == u'\n')
             return QStringLiteral("contiene un salto de línea");
-        // A NUL or a control code is no letter of a name, and many readers cut the text there.
-        if (c.unicode() < 0x20)
-            return QStringLiteral("contiene el carácter de control U+%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
+        // A NUL or a control code (DEL too) is no letter of a name, and many readers cut the text there.
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return QStringLiteral("contiene el carácter de control U+%1").arg(CodigoUnicode(c));
+        // Shown as the line is: a C1 code such as U+0081 would be invisible in the box.
         if (!EnWindows1252(c))
             return QStringLiteral("contiene el carácter \"%1\" (U+%2), que no existe en Windows-1252")
-                .arg(c.isSurrogate() ? QStringLiteral("?") : QString(c))
-                .arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
+                .arg(c.isSurrogate() ? QStringLiteral("?") : TextoVisible(QString(c)), CodigoUnicode(c));
     }
     if (nombre.size() > ancho)
         return QStringLiteral("tiene más de %1 caracteres").arg(ancho);

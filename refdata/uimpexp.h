@@ -43,9 +43,10 @@ private:
 TCampos SepararCampos(QStringView linea, QChar separador = SeparadorInt);
 
 // Why `nombre` cannot travel in a line ("contiene \"#\"" ...), or an empty
-// text when it can: no "#", no CR, LF or other control character, only
-// characters that Windows-1252 has, at most `ancho` characters. The reader
-// applies it too, so what one side refuses the other never takes.
+// text when it can: no "#", no CR, LF or other control character (DEL
+// included), only characters that Windows-1252 has, at most `ancho`
+// characters. The reader applies it too, so what one side refuses the
+// other never takes. The character named is shown as TextoVisible shows it.
 QString ProblemaCampo(QStringView nombre, int ancho);
 
 // The text for a message: control characters (C0 and C1) become "?", so a

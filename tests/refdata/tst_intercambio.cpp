@@ -236,6 +236,12 @@ void TestIntercambio::lineasRechazadas_data()
     QTest::newRow("byte 0x81") << QByteArray("0000#ES#E\r\n0001#1#A\r\n0002#3#B\x81\r\n")
                                << "línea 3 (\"0002#3#B?\"): el nombre de la población contiene el carácter";
     QTest::newRow("byte 0x81 en el país") << QByteArray("0000#ES#\x81\r\n") << "(U+0081), que no existe en Windows-1252";
+    // The character is named as the line is shown: U+0081 itself would be invisible.
+    QTest::newRow("byte 0x81 a la vista") << QByteArray("0000#ES#\x81\r\n")
+                                          << "(\"0000#ES#?\"): el nombre del país contiene el carácter \"?\" (U+0081)";
+    QTest::newRow("DEL") << QByteArray("0000#ES#E\r\n0001#1#Ara\x7F" "ba\r\n")
+                         << "línea 2 (\"0001#1#Ara?ba\"): el nombre de la provincia contiene el carácter de control U+007F";
+    QTest::newRow("DEL en el código") << QByteArray("0000#E\x7F#E\r\n") << "el código del país contiene el carácter de control";
 }
 
 void TestIntercambio::lineasRechazadas()
@@ -476,6 +482,10 @@ void TestIntercambio::exportacionRechazada_data()
                                            << "(U+0141), que no existe en Windows-1252";
     QTest::newRow("NUL en un pueblo") << "update pueblos set pueblo='San'||char(0)||'tander' where idpueblo=54611"
                                       << "contiene el carácter de control U+0000";
+    QTest::newRow("DEL en un pueblo") << "update pueblos set pueblo='San'||char(127)||'tander' where idpueblo=54611"
+                                      << "\"San?tander\" contiene el carácter de control U+007F";
+    QTest::newRow("U+0081 en una provincia") << "update provincias set provincia='A'||char(129) where idProvincia=1"
+                                             << "\"A?\" contiene el carácter \"?\" (U+0081)";
     QTest::newRow("más ancho que la columna") << "update provincias set provincia=printf('%.51c','x') where idProvincia=1"
                                               << "tiene más de 50 caracteres";
 }
