@@ -858,6 +858,9 @@ QStringList Tfrmain::SentenciaRejilla(QVariantList *valores) const
 
 void Tfrmain::RefrescarRejilla()
 {
+    // A province still being typed counts as chosen, with its towns; a tool
+    // button takes no focus from the box.
+    edCOD_PROV->AplicarCambio();
     const int fila = gridmain->FilaActual();
     const QVariant marca = fila >= 0 ? gridmain->Valor(fila, QStringLiteral("COD")) : QVariant();
     const TFiltroCartera filtro = FiltroActual();
@@ -880,6 +883,7 @@ void Tfrmain::RefrescarRejilla()
 
 void Tfrmain::RecargarFiltro()
 {
+    edCOD_PROV->AplicarCambio();   // the town read next is one of the province shown
     const QString pueblo = edCOD_POB->GetValor();
     edCOD_PROV->Recargar(edCOD_PROV->GetValor());
     edCOD_POB->Recargar(pueblo);

@@ -54,6 +54,17 @@ int columna(Tfrmain &w, const QString &campo)
 {
     return w.gridmain->ColumnaDeCampo(campo);
 }
+
+void clicFila(Tfrmain &w, int fila)
+{
+    const QRect r = w.gridmain->visualRect(w.gridmain->model()->index(fila, columna(w, "DIR")));
+    QTest::mouseClick(w.gridmain->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+void activarFiltro(Tfrmain &w)
+{
+    QTest::mouseClick(w.aFiltro, Qt::LeftButton, {}, QPoint(5, w.aFiltro->height() / 2));
+}
 }
 
 class TstMain : public QObject {
@@ -617,6 +628,62 @@ private Q_SLOTS:
         QCOMPARE(w->status[0]->text(), SitioWeb());
         QCOMPARE(w->status[1]->text(), VersionAplicacion());
         QCOMPARE(w->status[2]->text(), QString::fromUtf8("Número de registro: 5"));
+    }
+
+    // A place key that the filter's lists lack (no property uses it) is
+    // shown by its name, and the filter applies exactly that place.
+    void filterNamesKeysItsListsLack_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QVariantList>("applied");
+        QTest::newRow("new installation") << "empty" << QStringList{"Cantabria", "Santander"} << QVariantList{39, 54611};
+        QTest::newRow("last property of a province deleted")
+            << "delete 4" << QStringList{QString::fromUtf8("Araba/Álava"), QString::fromUtf8("Alegría-Dulantzi")}
+            << QVariantList{1, 1};
+    }
+    void filterNamesKeysItsListsLack()
+    {
+        QFETCH(QString, setup);
+        if (setup == "empty")
+            ExecSQL("delete from fminm");
+        auto w = ventana();
+        if (setup == "delete 4") {
+            clicFila(*w, 3);
+            pf->dialogs->answers = {mbYes};
+            w->aInm_Borrar->trigger();
+            QCOMPARE(w->edCOD_PROV->count(), 1);
+        }
+        QTEST((QStringList{w->edCOD_PROV->currentText(), w->edCOD_POB->currentText()}), "shown");
+        activarFiltro(*w);
+        QVariantList valores;
+        const QStringList lineas = w->SentenciaRejilla(&valores);
+        QCOMPARE(lineas.mid(1, 2), (QStringList{"where cod_prov=?", "and cod_pob=?"}));
+        QFETCH(QVariantList, applied);
+        QCOMPARE(valores.mid(0, 2), applied);
+        QCOMPARE(codigos(*w), QStringList());
+    }
+
+    // A province typed over another, then "Actualizar datos" from the tool
+    // bar: the town box follows the province as a choice from its list does.
+    void typedProvinceThenRefresh()
+    {
+        ExecSQL("insert into provincias values ('ES',5,'Ávila')");
+        ExecSQL("insert into pueblos values ('ES',5,54611,'Arévalo')");
+        ExecSQL("insert into fminm (COD,COD_PROV,COD_POB,TIPO,OP,PRECIOVENTA,DIR) values (6,5,54611,7,0,1000,'Ronda')");
+        auto w = ventana();
+        clicFila(*w, 5);
+        QCOMPARE(w->edCOD_POB->currentText(), QString::fromUtf8("Arévalo"));
+        w->edCOD_PROV->setFocus();
+        QTRY_VERIFY(w->edCOD_PROV->hasFocus());
+        w->edCOD_PROV->lineEdit()->selectAll();
+        QTest::keyClicks(w->edCOD_PROV->lineEdit(), "Cantabria");
+        QTest::mouseClick(w->pnPrincipal->widgetForAction(w->aActualizaDatos), Qt::LeftButton);
+        QCOMPARE(w->edCOD_PROV->currentText(), QString("Cantabria"));
+        QCOMPARE(w->edCOD_POB->currentText(), QString("Alfoz de Lloredo"));
+        QCOMPARE(w->FiltroActual().Pueblo, QString("1"));
+        activarFiltro(*w);
+        QCOMPARE(codigos(*w), QStringList({"3"}));
     }
 
     void askBeforeLeaving_data()
