@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -22,6 +23,7 @@
 #include "kqedit.h"
 #include "frinm.h"
 #include "main.h"
+#include "kqsqlite.h"
 #include "ukqver.h"
 #include "RxKqLookupEdit.h"
 #include "testutil.h"
@@ -65,6 +67,20 @@ void activarFiltro(Tfrmain &w)
 {
     QTest::mouseClick(w.aFiltro, Qt::LeftButton, {}, QPoint(5, w.aFiltro->height() / 2));
 }
+
+// Records whether a waiting window was on screen when each message showed.
+class DialogosConEspera : public ScriptedDialogs {
+public:
+    QList<bool> conEspera;
+    void showMessage(const QString &text) override
+    {
+        bool visible = false;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            visible = visible || (qobject_cast<Tfresperando *>(w) && w->isVisible());
+        conEspera << visible;
+        ScriptedDialogs::showMessage(text);
+    }
+};
 }
 
 class TstMain : public QObject {
@@ -684,6 +700,63 @@ private Q_SLOTS:
         QCOMPARE(w->FiltroActual().Pueblo, QString("1"));
         activarFiltro(*w);
         QCOMPARE(codigos(*w), QStringList({"3"}));
+    }
+
+    // Another program holds the database: the grid says so in the suite's words.
+    void busyDatabaseIsSaid()
+    {
+        auto w = ventana();
+        QVERIFY(QSqlQuery(QSqlDatabase::database("beta")).exec("pragma busy_timeout = 200"));
+        const QString otro = "otro-programa";
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", otro);
+            db.setDatabaseName(pf->database());
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec("begin exclusive"));
+            activarFiltro(*w);
+            QVERIFY(QSqlQuery(db).exec("rollback"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(otro);
+        QCOMPARE(pf->dialogs->texts(), QStringList{TextoBaseOcupada("No se pueden leer los inmuebles")});
+    }
+
+    // The waiting window shows its whole text and bar in its fixed size.
+    void waitingWindowShowsItsText()
+    {
+        Tfresperando e;
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        QCOMPARE(e.size(), QSize(240, 61));
+        auto *texto = e.findChild<QLabel *>();
+        QVERIFY(texto);
+        QVERIFY2(e.rect().contains(texto->geometry()) && e.rect().contains(e.barra->geometry()),
+                 qPrintable(QString("text %1,%2 %3x%4, bar top %5")
+                                .arg(texto->x()).arg(texto->y()).arg(texto->width()).arg(texto->height())
+                                .arg(e.barra->y())));
+        QVERIFY2(texto->height() >= texto->heightForWidth(texto->width()),
+                 qPrintable(QString("%1 pixels for %2").arg(texto->height()).arg(texto->heightForWidth(texto->width()))));
+        QVERIFY(texto->geometry().bottom() < e.barra->geometry().top());
+    }
+
+    // A property deleted elsewhere since the grid was read: the waiting
+    // window is gone before the message says so.
+    void deletedPropertyIsSaidWithoutTheWaitingWindow()
+    {
+        auto dialogos = std::make_shared<DialogosConEspera>();
+        DialogService::setInstance(dialogos);
+        auto restaurar = qScopeGuard([&] { DialogService::setInstance(pf->dialogs); });
+        auto w = std::make_unique<Tfrmain>();   // with the real property form
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        ExecSQL("delete from fminm where COD=2");
+        const QRect r = w->gridmain->visualRect(w->gridmain->model()->index(1, columna(*w, "COD")));
+        QTest::mouseClick(w->gridmain->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(w->gridmain->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(dialogos->texts(), QStringList{QString::fromUtf8("El inmueble nº 2 no existe.")});
+        QCOMPARE(dialogos->conEspera, QList<bool>{false});
+        QVERIFY(!w->findChild<Tfresperando *>());
     }
 
     void askBeforeLeaving_data()
