@@ -15,6 +15,9 @@
 
 #include "kqdataset.h"
 #include "kqdialogs.h"
+#include "kqsqlite.h"
+
+#include <QLabel>
 
 namespace {
 
@@ -39,6 +42,28 @@ QVariant ClaveProvincia(TRxKqLookupEdit *origen)
     if (ok)
         return n;
     return valor.isEmpty() ? QVariant() : QVariant(valor);
+}
+
+// A name as typed and as listed compare without accents and case:
+// "malaga" names "Málaga".
+QString Plegar(const QString &texto)
+{
+    const QString d = texto.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(d.size());
+    for (const QChar c : d)
+        if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    return out.toCaseFolded();
+}
+
+// The error of a list that could not be read; a database held by another
+// program is said so in the suite's words.
+EDatabaseError ErrorLista(const QSqlError &e)
+{
+    if (BaseOcupada(e))
+        return EDatabaseError(TextoBaseOcupada(QStringLiteral("No se puede leer la lista de lugares")));
+    return EDatabaseError(e.text());
 }
 
 class ActualizandoGuard
@@ -70,12 +95,14 @@ QString TRxKqLookupEdit::GetValor() const
 {
     if (!FActiva)
         return {};
-    if (FMuestraClave) {
-        const QString texto = currentText();
-        if (FCursor >= 0 && FCursor < int(FFilas.size()) && FFilas[size_t(FCursor)].nombre == texto)
-            return FFilas[size_t(FCursor)].clave;
-        return texto == FValorGuardado ? FValorGuardado : QString();
-    }
+    const QString texto = currentText();
+    if (FMuestraClave && !FValorGuardado.isEmpty() && texto == FTextoGuardado)
+        return FValorGuardado;
+    const int fila = filaDelTexto(texto);
+    if (fila >= 0)
+        return FFilas[size_t(fila)].clave;
+    if (FMuestraClave)
+        return {};
     if (FCursor >= 0 && FCursor < int(FFilas.size()))
         return FFilas[size_t(FCursor)].clave;
     return FValorGuardado;
@@ -97,12 +124,21 @@ void TRxKqLookupEdit::SetValor(const QString &valor)
     mostrarFila(fila);
     // A key that no row has is kept, so saving stores it unchanged.
     FValorGuardado = fila < 0 ? valor : QString();
+    FTextoGuardado.clear();
     if (FMuestraClave && fila < 0) {
+        FTextoGuardado = valor.isEmpty() ? QString() : NombreClave(valor);
+        if (FTextoGuardado.isEmpty())
+            FTextoGuardado = valor;
         ActualizandoGuard g(FActualizando);
-        setEditText(valor);
-        FTextoAnterior = valor;
+        setEditText(FTextoGuardado);
+        FTextoAnterior = FTextoGuardado;
     }
     ComprobarCambio();
+}
+
+QString TRxKqLookupEdit::NombreClave(const QString &) const
+{
+    return {};
 }
 
 void TRxKqLookupEdit::Recargar(const QString &valor)
@@ -124,12 +160,25 @@ void TRxKqLookupEdit::CambioEnlace(TRxKqLookupEdit *)
 
 void TRxKqLookupEdit::SetSQL(const QString &sql, const QVariantList &valores)
 {
-    const bool abierta = FActiva;
-    Cerrar();
+    if (!FActiva) {
+        Cerrar();
+        FSQL = sql;
+        FValores = valores;
+        return;
+    }
+    // The rows shown stay until the new ones are read: a query that fails
+    // (a busy database) leaves the picker as it was.
+    const QString antes = FSQL;
+    const QVariantList valoresAntes = FValores;
     FSQL = sql;
     FValores = valores;
-    if (abierta)
+    try {
         Abrir();
+    } catch (...) {
+        FSQL = antes;
+        FValores = valoresAntes;
+        throw;
+    }
 }
 
 void TRxKqLookupEdit::Abrir()
@@ -145,11 +194,11 @@ void TRxKqLookupEdit::Abrir()
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.prepare(FSQL))
-            throw EDatabaseError(q.lastError().text());
+            throw ErrorLista(q.lastError());
         for (const QVariant &v : FValores)
             q.addBindValue(v);
         if (!q.exec())
-            throw EDatabaseError(q.lastError().text());
+            throw ErrorLista(q.lastError());
         const QSqlRecord rec = q.record();
         const int iNombre = rec.indexOf(FLookupDisplay);
         const int iClave = rec.indexOf(FLookupField);
@@ -159,6 +208,8 @@ void TRxKqLookupEdit::Abrir()
             throw EDatabaseError(QStringLiteral("Campo no encontrado: %1").arg(FLookupField));
         while (q.next())
             filas.push_back({q.value(iClave).toString(), q.value(iNombre).toString()});
+        if (q.lastError().isValid())
+            throw ErrorLista(q.lastError());
     }
 
     // Names in Spanish order ("Álava" with the A's, "ñ" after "n"), which
@@ -170,8 +221,10 @@ void TRxKqLookupEdit::Abrir()
     });
 
     FFilas = std::move(filas);
+    FPlegados.clear();
     FActiva = true;
     FValorGuardado.clear();
+    FTextoGuardado.clear();
     llenarLista();
     mostrarFila(FFilas.empty() ? -1 : 0);
 }
@@ -180,7 +233,9 @@ void TRxKqLookupEdit::Cerrar()
 {
     FActiva = false;
     FFilas.clear();
+    FPlegados.clear();
     FValorGuardado.clear();
+    FTextoGuardado.clear();
     llenarLista();
     mostrarFila(-1);
 }
@@ -193,13 +248,83 @@ void TRxKqLookupEdit::ComprobarCambio()
     FUltimoTexto = texto;
 }
 
+// Whether the box shows the place held: its row's name, or for a key no
+// row has, what the picker shows for it.
+bool TRxKqLookupEdit::muestraLoRetenido(const QString &texto) const
+{
+    if (FCursor >= 0 && FCursor < int(FFilas.size()))
+        return FFilas[size_t(FCursor)].nombre == texto;
+    return texto == (FMuestraClave ? FTextoGuardado : QString());
+}
+
+void TRxKqLookupEdit::volverALoRetenido()
+{
+    if (FCursor >= 0 && FCursor < int(FFilas.size())) {
+        mostrarFila(FCursor);
+        return;
+    }
+    ActualizandoGuard g(FActualizando);
+    setCurrentIndex(-1);
+    setEditText(FMuestraClave ? FTextoGuardado : QString());
+    FTextoAnterior = currentText();
+}
+
+void TRxKqLookupEdit::ConfirmarTexto()
+{
+    // The portfolio's filter gives what it shows, whatever that is.
+    if (!FMuestraClave && FActiva) {
+        const QString texto = currentText();
+        const int fila = filaDelTexto(texto);
+        if (fila >= 0) {
+            if (fila != FCursor || FFilas[size_t(fila)].nombre != texto)
+                mostrarFila(fila);
+            FValorGuardado.clear();
+        } else if (!muestraLoRetenido(texto)) {
+            volverALoRetenido();
+        }
+    }
+    ComprobarCambio();
+}
+
+void TRxKqLookupEdit::AplicarCambio()
+{
+    if (!FMuestraClave) {
+        const QString texto = currentText();
+        if (!texto.isEmpty() && filaDelTexto(texto) < 0 && !muestraLoRetenido(texto)) {
+            const QString campo = NombreCampo() == objectName() ? objectName()
+                                                                : QStringLiteral("%1 (%2)").arg(NombreCampo(), objectName());
+            throw EDatabaseError(QStringLiteral("%1: '%2' no está en la lista.").arg(campo, texto));
+        }
+    }
+    ConfirmarTexto();
+}
+
+QString TRxKqLookupEdit::NombreCampo() const
+{
+    if (QWidget *w = window())
+        for (const QLabel *l : w->findChildren<QLabel *>())
+            if (l->buddy() == this) {
+                QString t = l->text();
+                t.remove(u'&');
+                t = t.trimmed();
+                if (t.endsWith(u':'))
+                    t.chop(1);
+                if (!t.isEmpty())
+                    return t;
+            }
+    return objectName();
+}
+
 void TRxKqLookupEdit::showPopup()
 {
     if (!FActiva && !FSQL.isEmpty() && !EjecutarComando([this] { Abrir(); }, lcControls()))
         return;
-    if (FCursor >= 0 && FCursor != currentIndex()) {
+    // The list opens on the row the box names, else on the place held.
+    const int nombrada = filaDelTexto(currentText());
+    const int fila = nombrada >= 0 ? nombrada : FCursor;
+    if (fila >= 0 && fila != currentIndex()) {
         ActualizandoGuard g(FActualizando);
-        setCurrentIndex(FCursor);
+        setCurrentIndex(fila);
     }
     QComboBox::showPopup();
 }
@@ -220,7 +345,7 @@ void TRxKqLookupEdit::focusOutEvent(QFocusEvent *e)
 
 void TRxKqLookupEdit::comprobarDesdeEvento()
 {
-    EjecutarComando([this] { ComprobarCambio(); }, lcControls());
+    EjecutarComando([this] { ConfirmarTexto(); }, lcControls());
 }
 
 void TRxKqLookupEdit::llenarLista()
@@ -243,40 +368,67 @@ void TRxKqLookupEdit::mostrarFila(int fila)
     FTextoAnterior = currentText();
 }
 
+// The first row whose name is the text, else the first whose name begins
+// with it; accents and case aside.
 int TRxKqLookupEdit::buscarTexto(const QString &texto, bool *exacto) const
 {
     *exacto = false;
-    for (int i = 0; i < int(FFilas.size()); ++i) {
-        if (FFilas[size_t(i)].nombre.compare(texto, Qt::CaseInsensitive) == 0) {
-            *exacto = true;
-            return i;
-        }
+    const int fila = filaDelTexto(texto);
+    if (fila >= 0) {
+        *exacto = true;
+        return fila;
     }
+    const QString buscado = Plegar(texto);
     for (int i = 0; i < int(FFilas.size()); ++i)
-        if (FFilas[size_t(i)].nombre.startsWith(texto, Qt::CaseInsensitive))
+        if (plegado(i).startsWith(buscado))
             return i;
     return -1;
 }
 
-// Any change of the text (typed or set by the program) locates the row
-// with that name; an empty or unknown text leaves the cursor where it is.
+const QString &TRxKqLookupEdit::plegado(int fila) const
+{
+    if (FPlegados.size() != FFilas.size()) {
+        FPlegados.clear();
+        FPlegados.reserve(FFilas.size());
+        for (const TFila &f : FFilas)
+            FPlegados.push_back(Plegar(f.nombre));
+    }
+    return FPlegados[size_t(fila)];
+}
+
+// The row the text names, accents and case aside: the row shown in the
+// list or the place held when their name is the text, else the first.
+int TRxKqLookupEdit::filaDelTexto(const QString &texto) const
+{
+    if (texto.isEmpty())
+        return -1;
+    const QString buscado = Plegar(texto);
+    for (const int i : {currentIndex(), FCursor})
+        if (i >= 0 && i < int(FFilas.size()) && plegado(i) == buscado)
+            return i;
+    for (int i = 0; i < int(FFilas.size()); ++i)
+        if (plegado(i) == buscado)
+            return i;
+    return -1;
+}
+
+// A text set by the program that names a row chooses it; typing chooses
+// nothing until the picker is left (ConfirmarTexto). An empty or unknown
+// text leaves the place held as it is.
 void TRxKqLookupEdit::textoCambiado(const QString &texto)
 {
-    if (FActualizando || texto.isEmpty())
+    if (FActualizando)
         return;
-    const int actual = currentIndex();
-    if (actual >= 0 && actual < int(FFilas.size()) && FFilas[size_t(actual)].nombre == texto) {
-        FCursor = actual;
-        FValorGuardado.clear();
+    const bool tecleado = FTecleado;
+    FTecleado = false;
+    if (tecleado || texto.isEmpty())
         return;
-    }
-    bool exacto = false;
-    const int fila = buscarTexto(texto, &exacto);
+    const int fila = filaDelTexto(texto);
     if (fila < 0)
         return;
     FCursor = fila;
     FValorGuardado.clear();
-    if (exacto && FFilas[size_t(fila)].nombre == texto) {
+    if (currentIndex() != fila && FFilas[size_t(fila)].nombre == texto) {
         ActualizandoGuard g(FActualizando);
         setCurrentIndex(fila);
     }
@@ -287,6 +439,7 @@ void TRxKqLookupEdit::textoEditado(const QString &texto)
 {
     if (FActualizando)
         return;
+    FTecleado = true;   // the text change that follows is this one
     const bool crece = texto.size() > FTextoAnterior.size();
     FTextoAnterior = texto;
     if (!crece || texto.isEmpty())
@@ -297,8 +450,6 @@ void TRxKqLookupEdit::textoEditado(const QString &texto)
         return;
     const QString nombre = FFilas[size_t(fila)].nombre;
     ActualizandoGuard g(FActualizando);
-    FCursor = fila;
-    FValorGuardado.clear();
     setCurrentIndex(fila);
     lineEdit()->setText(nombre);
     if (nombre.size() > texto.size())
@@ -349,6 +500,32 @@ void TRxKqLookupEdit_FiltroProvincias::SetDatabasename(const QString &name)
 }
 
 namespace {
+// The name of one key of a reference table, of the country in use; empty
+// when there is none or it cannot be read (the key is shown instead).
+QString NombreDe(const QString &conexion, const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q(QSqlDatabase::database(conexion, false));
+    if (!q.prepare(sql))
+        return {};
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qCWarning(lcControls).noquote() << "name not read:" << q.lastError().text();
+        return {};
+    }
+    return q.next() ? q.value(0).toString() : QString();
+}
+} // namespace
+
+QString TRxKqLookupEdit_FiltroProvincias::NombreClave(const QString &clave) const
+{
+    return NombreDe(Databasename(),
+                    QStringLiteral("select Provincia from provincias where IdProvincia=? and ")
+                        + PaisEnUso(QStringLiteral("pais"), QStringLiteral("provincias")),
+                    {clave});
+}
+
+namespace {
 const char *const kFiltroPueblos =
     "select distinct pueblos.pueblo as Pueblo,pueblos.IdPueblo as IdPueblo from pueblos "
     "where exists (select 1 from fminm where fminm.cod_prov=pueblos.RefProvincia and fminm.cod_pob=pueblos.idpueblo) "
@@ -387,6 +564,19 @@ void TRxKqLookupEdit_FiltroPueblos::SetDatabasename(const QString &name)
     SetLookupDisplay(QStringLiteral("Pueblo"));
     SetLookupField(QStringLiteral("IdPueblo"));
     SetSQL(QLatin1String(kFiltroPueblos) + PaisEnUso(QStringLiteral("pueblos.pais"), QStringLiteral("pueblos")));
+}
+
+// A town is named only within the province its list follows: town keys
+// repeat from one province to another.
+QString TRxKqLookupEdit_FiltroPueblos::NombreClave(const QString &clave) const
+{
+    const QVariantList valores = ValoresSQL();
+    if (valores.isEmpty() || valores.first().isNull())
+        return {};
+    return NombreDe(Databasename(),
+                    QStringLiteral("select Pueblo from pueblos where IdPueblo=? and RefProvincia=? and ")
+                        + PaisEnUso(QStringLiteral("pais"), QStringLiteral("pueblos")),
+                    {clave, valores.first()});
 }
 
 void TRxKqLookupEdit_FiltroPueblos::CambioEnlace(TRxKqLookupEdit *origen)

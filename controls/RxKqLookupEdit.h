@@ -15,10 +15,11 @@ public:
     explicit TRxKqLookupEdit(QWidget *parent = nullptr);
     ~TRxKqLookupEdit() override;
 
-    // Key of the row the cursor stands on, as text. A key given to SetValor
-    // that no row has is kept and returned as it was given. Empty while the
-    // query is closed. A picker that shows what it gives (the portfolio
-    // filter's) returns only the key its box shows.
+    // Key of the row whose name the box shows (accents and case aside); while
+    // the box shows no row's name, the key of the place it holds. A key given
+    // to SetValor that no row has is kept and returned as it was given.
+    // Empty while the query is closed. A picker that shows what it gives
+    // (the portfolio filter's) returns only the key its box shows.
     virtual QString GetValor() const;
     // Opens the query when closed and shows the row whose key equals `valor`.
     // Raises EDatabaseError when the query fails.
@@ -53,18 +54,33 @@ public:
     int RecordCount() const { return int(FFilas.size()); }
 
     // Re-queries the linked picker when the shown text changed since the
-    // last check. Run on leaving the picker, on closing its list and at the
-    // end of SetValor.
+    // last check. Run at the end of SetValor and by the two below. A failed
+    // re-query raises, and the next check tries again.
     void ComprobarCambio();
+    // On leaving the picker and on closing its list: a text that names a row
+    // chooses it; one that names none puts back the place the picker holds.
+    // Then the change check.
+    void ConfirmarTexto();
+    // Before a save: what the box shows becomes the picker's value and the
+    // linked picker follows it. A text that names no row raises, naming the
+    // field; an emptied box goes back to the place it holds.
+    void AplicarCambio();
+    // The field's name as its label shows it, else the object name.
+    QString NombreCampo() const;
 
     void showPopup() override;
     void hidePopup() override;
 
 protected:
     void focusOutEvent(QFocusEvent *e) override;
-    // On: a key that no row has is shown as it is, and the text in the box
-    // decides the key (so what a filter applies is what it shows).
+    // On: a key that no row has is shown by its name (NombreClave) or as it
+    // is, and the text in the box decides the key (so what a filter applies
+    // is what it shows).
     void SetMuestraClave(bool si) { FMuestraClave = si; }
+    // The name of a key that the list lacks; empty when unknown.
+    virtual QString NombreClave(const QString &clave) const;
+    // The value bound to the statement's "?" (the linked province's key).
+    QVariantList ValoresSQL() const { return FValores; }
 
 private:
     struct TFila
@@ -76,6 +92,10 @@ private:
     void llenarLista();
     void mostrarFila(int fila);
     int buscarTexto(const QString &texto, bool *exacto) const;
+    int filaDelTexto(const QString &texto) const;
+    const QString &plegado(int fila) const;
+    bool muestraLoRetenido(const QString &texto) const;
+    void volverALoRetenido();
     void textoCambiado(const QString &texto);
     void textoEditado(const QString &texto);
     void indiceCambiado(int indice);
@@ -91,11 +111,14 @@ private:
 
     bool FActiva = false;
     std::vector<TFila> FFilas;
-    int FCursor = -1;
+    mutable std::vector<QString> FPlegados;   // the names as typing compares them, made when first needed
+    int FCursor = -1;           // the place held: set by the program, a choice or a confirmed text
     QString FValorGuardado;     // key given to SetValor that no row has
+    QString FTextoGuardado;     // what a filter picker shows for that key
     bool FMuestraClave = false;
     bool FActualizando = false;
     QString FTextoAnterior;     // to tell typing from deleting
+    bool FTecleado = false;     // the text change under way is typing
 };
 
 class TRxKqLookupEdit_Provincias : public TRxKqLookupEdit
@@ -112,6 +135,9 @@ class TRxKqLookupEdit_FiltroProvincias : public TRxKqLookupEdit
 public:
     explicit TRxKqLookupEdit_FiltroProvincias(QWidget *parent = nullptr);
     void SetDatabasename(const QString &name) override;
+
+protected:
+    QString NombreClave(const QString &clave) const override;
 };
 
 class TRxKqLookupEdit_Pueblos : public TRxKqLookupEdit
@@ -130,4 +156,7 @@ public:
     explicit TRxKqLookupEdit_FiltroPueblos(QWidget *parent = nullptr);
     void SetDatabasename(const QString &name) override;
     void CambioEnlace(TRxKqLookupEdit *origen) override;
+
+protected:
+    QString NombreClave(const QString &clave) const override;
 };

@@ -65,9 +65,14 @@ void GuardarTexto(TField *f, const QString &texto)
 void Grabar(QObject *o, Clase clase, TField *f)
 {
     switch (clase) {
-    case Clase::Picker:
-        GuardarTexto(f, static_cast<TRxKqLookupEdit *>(o)->GetValor());
+    case Clase::Picker: {
+        // What the box shows, with the linked town list following a
+        // province still being typed (a tool-bar button takes no focus).
+        auto *p = static_cast<TRxKqLookupEdit *>(o);
+        p->AplicarCambio();
+        GuardarTexto(f, p->GetValor());
         break;
+    }
     case Clase::Codigo:
         f->SetAsInteger(static_cast<TkqComboBox *>(o)->GetCodigo());
         break;

@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "RxKqLookupEdit.h"
 #include "cnet.h"
@@ -375,6 +376,8 @@ void TfrInmueble::ControlCargarDatos()
         ControlDatosDefault();
         if (avisar) {
             SetEncontrado(false);
+            if (const auto antes = std::exchange(AntesDeAviso, nullptr))
+                antes();
             ShowMessage(QStringLiteral("El inmueble nº %1 no existe.").arg(perdido));
         }
         return;

@@ -13,6 +13,7 @@
 // the picture files are copied beside their places and put there after the
 // commit (TAlmacenFotos), so rows and files agree even after a crash.
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "rep_reg.h"
@@ -51,6 +52,9 @@ public:
 
     // Code of the property shown; -1 while it is new and not stored yet.
     int CodigoActual = -1;
+    // Run once before the form says that the property asked for does not
+    // exist (the opener closes its waiting window).
+    std::function<void()> AntesDeAviso;
 
     TkqCtrlTable *Controlador() const override { return Control; }
 

@@ -9,6 +9,7 @@
 #include "kqcomando.h"
 #include "kqdialogs.h"
 #include "kqedit.h"
+#include "kqsqlite.h"
 #include "rep_reg.h"
 #include "kqidm.h"
 #include "kqlb.h"
@@ -58,6 +59,15 @@
 Tfrmain *frmain = nullptr;
 
 namespace {
+// A read of the portfolio that failed; a database held by another program
+// is said so in the suite's words.
+EDatabaseError ErrorLectura(const QSqlError &e)
+{
+    if (BaseOcupada(e))
+        return EDatabaseError(TextoBaseOcupada(QStringLiteral("No se pueden leer los inmuebles")));
+    return EDatabaseError(e.text());
+}
+
 QPixmap iconoFoto()
 {
     QPixmap p(26, 16);
@@ -98,7 +108,7 @@ public:
             m_eof = false;
         } else {
             if (FConsulta.lastError().isValid())
-                throw EDatabaseError(FConsulta.lastError().text());
+                throw ErrorLectura(FConsulta.lastError());
             m_eof = true;
         }
         m_empty = FLeidas == 0;
@@ -112,11 +122,11 @@ protected:
         FConsulta = QSqlQuery(database());
         FConsulta.setForwardOnly(true);
         if (!FConsulta.prepare(FSQL))
-            throw EDatabaseError(FConsulta.lastError().text());
+            throw ErrorLectura(FConsulta.lastError());
         for (const QVariant &v : FValores)
             FConsulta.addBindValue(v);
         if (!FConsulta.exec())
-            throw EDatabaseError(FConsulta.lastError().text());
+            throw ErrorLectura(FConsulta.lastError());
         const QSqlRecord rec = FConsulta.record();
         std::vector<std::unique_ptr<TField>> campos;
         for (int i = 0; i < rec.count(); ++i) {
@@ -205,11 +215,11 @@ QSqlQuery ejecutar(const QSqlDatabase &db, const QStringList &lineas, const QVar
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(lineas.join(u'\n')))
-        throw EDatabaseError(q.lastError().text());
+        throw ErrorLectura(q.lastError());
     for (const QVariant &v : valores)
         q.addBindValue(v);
     if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+        throw ErrorLectura(q.lastError());
     return q;
 }
 
@@ -281,7 +291,7 @@ void TkqModeloCartera::Cargar(const TFiltroCartera &filtro)
                 QSqlQuery q =
                     ejecutar(baseDatos(), SentenciaCartera(filtro, {QStringLiteral("count(*)")}, &valores), valores);
                 if (!q.next())
-                    throw EDatabaseError(q.lastError().text());
+                    throw ErrorLectura(q.lastError());
                 filas = q.value(0).toInt();
             }
             guardarBloque(0, std::move(primero));
@@ -320,7 +330,7 @@ int TkqModeloCartera::leerFiltradas()
         }
     }
     if (q.lastError().isValid())
-        throw EDatabaseError(q.lastError().text());
+        throw ErrorLectura(q.lastError());
     std::sort(codigos.begin(), codigos.end());
     FCodigos = std::move(codigos);
     FCodigosLeidos = true;
@@ -346,7 +356,7 @@ void TkqModeloCartera::LeerCodigos() const
     while (q.next())
         codigos.push_back(q.value(0).toLongLong());
     if (q.lastError().isValid())
-        throw EDatabaseError(q.lastError().text());
+        throw ErrorLectura(q.lastError());
     // Unsorted, the rows come in code order. The engine may read the codes
     // through an index in another order, and an "order by COD" would make it
     // read the whole table: sorted here.
@@ -416,7 +426,7 @@ TkqModeloCartera::Bloque TkqModeloCartera::leerBloque(int numero) const
             ++b.filas;
         }
         if (q.lastError().isValid())
-            throw EDatabaseError(q.lastError().text());
+            throw ErrorLectura(q.lastError());
         if (b.filas > 0)
             FUltimos.insert(numero, b.celdas[size_t(b.filas - 1) * size_t(columnas)].toLongLong());
         return b;
@@ -554,7 +564,12 @@ Tfresperando::Tfresperando(QWidget *parent) : TfrRep_degradado(parent)
     barra->setObjectName(QStringLiteral("barra"));
     barra->setRange(0, 5);
     barra->setTextVisible(false);
+    barra->setFixedHeight(12);
+    // The two lines of text and the bar fill the fixed window: the style's
+    // default margins would cut the text at both ends.
     auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(8, 6, 8, 6);
+    lay->setSpacing(4);
     lay->addWidget(l);
     lay->addWidget(barra);
     timer = new QTimer(this);
@@ -635,6 +650,7 @@ Tfrmain::Tfrmain(QWidget *parent) : QMainWindow(parent)
         TfrInmueble f(this);
         connect(&f, &TfrInmueble::onAyuda, this, [this] { FormHelp(); });
         f.CodigoActual = codigo;
+        f.AntesDeAviso = [&espera] { espera.reset(); };
         AbrirRegistro(f, codigo < 0, [&espera] { espera.reset(); });
     };
 
@@ -858,6 +874,9 @@ QStringList Tfrmain::SentenciaRejilla(QVariantList *valores) const
 
 void Tfrmain::RefrescarRejilla()
 {
+    // A province still being typed counts as chosen, with its towns; a tool
+    // button takes no focus from the box.
+    edCOD_PROV->AplicarCambio();
     const int fila = gridmain->FilaActual();
     const QVariant marca = fila >= 0 ? gridmain->Valor(fila, QStringLiteral("COD")) : QVariant();
     const TFiltroCartera filtro = FiltroActual();
@@ -880,6 +899,7 @@ void Tfrmain::RefrescarRejilla()
 
 void Tfrmain::RecargarFiltro()
 {
+    edCOD_PROV->AplicarCambio();   // the town read next is one of the province shown
     const QString pueblo = edCOD_POB->GetValor();
     edCOD_PROV->Recargar(edCOD_PROV->GetValor());
     edCOD_POB->Recargar(pueblo);

@@ -606,6 +606,10 @@ void TfrDatosPropios::ControlDatosCargarDatos()
 
 void TfrDatosPropios::ControlDatosGrabarDatos()
 {
+    // The places as their boxes show them, each town following its
+    // province, before anything is written.
+    for (TRxKqLookupEdit *l : std::as_const(FEditores->lugares))
+        l->AplicarCambio();
     if (Publicar->COD->text().isEmpty()) {
         TabControl->setCurrentWidget(Publicar);
         Publicar->COD->setFocus();

@@ -164,6 +164,52 @@ private slots:
         }
     }
 
+    // A name typed without its accents or in other capitals finds its place;
+    // a text that names no place never stands for another one: leaving the
+    // box puts back the place it held, and the towns stay that place's.
+    void nombreEscrito_data()
+    {
+        QTest::addColumn<QString>("tecleado");
+        QTest::addColumn<QString>("texto");   // shown once the box is left
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("pueblo");  // the town shown then
+        QTest::newRow("sin acento") << "malaga" << QString::fromUtf8("Málaga") << "29" << QString::fromUtf8("Alameda");
+        QTest::newRow("mayusculas") << "MALAGA" << QString::fromUtf8("Málaga") << "29" << "Alameda";
+        QTest::newRow("comienzo") << "Mal" << QString::fromUtf8("Málaga") << "29" << "Alameda";
+        QTest::newRow("otra con tilde") << "araba/alava" << QString::fromUtf8("Araba/Álava") << "1"
+                                        << QString::fromUtf8("Alegría-Dulantzi");
+        QTest::newRow("ninguna") << "Zzz" << "Cantabria" << "39" << "Santander";
+        QTest::newRow("nombre de otra lista") << QString::fromUtf8("La Coruña") << "Cantabria" << "39" << "Santander";
+        QTest::newRow("vaciada") << "" << "Cantabria" << "39" << "Santander";
+    }
+    void nombreEscrito()
+    {
+        QFETCH(QString, tecleado);
+        sql(QStringLiteral("insert into provincias values ('ES',28,'Madrid'),('ES',29,'Málaga'),('ES',15,'A Coruña'),"
+                           "('ES',26,'La Rioja'),('ES',49,'Zamora')"));
+        sql(QStringLiteral("insert into pueblos values ('ES',28,78,'Madarcos'),('ES',29,67,'Málaga'),"
+                           "('ES',29,1,'Alameda'),('ES',26,1,'Ábalos'),('ES',49,1,'Abezames')"));
+        Formulario<TRxKqLookupEdit_Provincias, TRxKqLookupEdit_Pueblos> f;
+        f.prov->SetValor(QStringLiteral("39"));
+        f.pob->SetValor(QStringLiteral("54611"));
+        f.w.show();
+        f.w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.w));
+        f.prov->setFocus();
+        QTRY_VERIFY(f.prov->hasFocus());
+        f.prov->lineEdit()->selectAll();
+        if (tecleado.isEmpty())
+            QTest::keyClick(f.prov->lineEdit(), Qt::Key_Delete);
+        for (const QChar c : tecleado)
+            QTest::sendKeyEvent(QTest::Click, f.prov->lineEdit(), Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+        f.otro->setFocus();
+        QTRY_VERIFY(f.otro->hasFocus());
+        QTEST(f.prov->currentText(), "texto");
+        QTEST(f.prov->GetValor(), "valor");
+        QTEST(f.pob->currentText(), "pueblo");
+        QCOMPARE(carpeta->dialogs->shown.size(), 0);
+    }
+
     void textoLocalizaFila()
     {
         TRxKqLookupEdit_Provincias prov;
@@ -207,8 +253,8 @@ private slots:
         Formulario<TRxKqLookupEdit_FiltroProvincias, TRxKqLookupEdit_FiltroPueblos> f;
         f.prov->SetValor(QStringLiteral("39"));
         QCOMPARE(f.prov->RecordCount(), 0);   // no properties yet
-        // A key the list lacks is shown as it is, and that is what it gives.
-        QCOMPARE(f.prov->currentText(), QStringLiteral("39"));
+        // A key the list lacks is shown by its name, and that is what it gives.
+        QCOMPARE(f.prov->currentText(), QStringLiteral("Cantabria"));
         QCOMPARE(f.prov->GetValor(), QStringLiteral("39"));
         f.prov->clearEditText();   // and what the box no longer shows, it no longer gives
         QCOMPARE(f.prov->GetValor(), QString());

@@ -83,6 +83,8 @@ private slots:
     void valoresDelPrograma();
     void cerrarSinGrabar_data();
     void cerrarSinGrabar();
+    void lugarEscrito_data();
+    void lugarEscrito();
 
 private:
     void conectar();
@@ -663,6 +665,39 @@ void TestAvisadores::cerrarSinGrabar()
         QVERIFY(f->ControlDatos->Modificado());
         QCOMPARE(f->NOMBRE->text(), QStringLiteral("Luis"));
     }
+}
+
+void TestAvisadores::lugarEscrito_data()
+{
+    QTest::addColumn<QString>("tecleado");      // over the province of a new demand
+    QTest::addColumn<QStringList>("mostrado");  // province and town once the box is left
+    QTest::addColumn<QVariantList>("lugar");    // COD_PROV, COD_POB stored
+    QTest::newRow("nombre que la lista no tiene") << QString::fromUtf8("La Coruña")
+                                                  << QStringList{"Cantabria", "Santander"} << QVariantList{39, 75};
+    QTest::newRow("sin acento ni mayusculas") << "a coruna" << QStringList{QString::fromUtf8("A Coruña"), "Abegondo"}
+                                              << QVariantList{15, 1};
+}
+
+// A typed province is stored as the place its box shows, never as the
+// place the typing passed by.
+void TestAvisadores::lugarEscrito()
+{
+    QFETCH(QString, tecleado);
+    QFETCH(QStringList, mostrado);
+    exec(QStringLiteral("insert into provincias values ('ES',15,'A Coruña'),('ES',26,'La Rioja')"));
+    exec(QStringLiteral("insert into pueblos values ('ES',15,1,'Abegondo'),('ES',26,1,'Ábalos')"));
+    auto f = abrir(0);
+    escribir(f->COD_PROV->lineEdit(), QString());
+    f->COD_PROV->lineEdit()->selectAll();
+    teclear(f->COD_PROV->lineEdit(), tecleado);
+    escribir(f->NOMBRE, QStringLiteral("ana"));
+    QCOMPARE((QStringList{f->COD_PROV->currentText(), f->COD_POB->currentText()}), mostrado);
+    QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    QVERIFY(!f->isVisible());
+    QVERIFY(carpeta->dialogs->shown.isEmpty());
+    const QList<QSqlRecord> r = filas();
+    QCOMPARE(r.size(), 1);
+    QTEST((QVariantList{r[0].value("COD_PROV").toInt(), r[0].value("COD_POB").toInt()}), "lugar");
 }
 
 QTEST_MAIN(TestAvisadores)

@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QStyleOptionSpinBox>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 #include <memory>
 
@@ -31,6 +32,7 @@
 #include "uimagen.h"
 #include "utrot.h"
 #include "rep_reg.h"
+#include "kqsqlite.h"
 #include <QImageReader>
 
 using testutil::consultar;
@@ -57,6 +59,16 @@ void elegir(QComboBox *c, const QString &texto)
     while (c->currentIndex() < objetivo)
         QTest::keyClick(c, Qt::Key_Down);
     QCOMPARE(c->currentText(), texto);
+}
+
+// Types over the whole text of a place box, as a user does.
+void teclearLugar(TRxKqLookupEdit *c, const QString &texto)
+{
+    c->setFocus();
+    QTRY_VERIFY(c->hasFocus());
+    c->lineEdit()->selectAll();
+    for (const QChar ch : texto)
+        QTest::sendKeyEvent(QTest::Click, c->lineEdit(), Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
 }
 
 // Opens the combo's list and clicks the entry.
@@ -113,6 +125,9 @@ private slots:
     void codigoInexistente();
     void copiarDatosDelInmueble();
     void mensajes();
+    void lugarEscrito_data();
+    void lugarEscrito();
+    void pueblosConBaseOcupada();
 
 private:
     std::unique_ptr<TfrInmueble> nuevo();
@@ -754,6 +769,119 @@ void TestInmueble::mensajes()
     QCOMPARE(editor<TkqDBGRID>(f.get(), "gmensajes")->RecordCount(), 1);
     QVERIFY(f->Control->Modificado());
     QCOMPARE(consultar(QStringLiteral("select COD, ORDEN from FMMSG order by COD")), Filas({{3, 1}, {4, 2}}));
+}
+
+
+// Places of the reference data beside the fixture's: the names a user
+// types, without accents, or names that the lists do not hold.
+static void masLugares()
+{
+    ejecutar(QStringLiteral("insert into provincias values ('ES',28,'Madrid'),('ES',29,'Málaga'),('ES',49,'Zamora')"));
+    ejecutar(QStringLiteral("insert into pueblos values ('ES',28,78,'Madarcos'),('ES',29,67,'Málaga'),"
+                            "('ES',29,1,'Alameda'),('ES',49,1,'Abezames'),('ES',39,3,'Abanillas')"));
+    // A property at Álava / Alegría-Dulantzi.
+    ejecutar(QStringLiteral("insert into fminm (COD, COD_PROV, COD_POB, DIR) values (7, 1, 1, 'Siete')"));
+}
+
+void TestInmueble::lugarEscrito_data()
+{
+    QTest::addColumn<QString>("provincia");   // typed over the province
+    QTest::addColumn<QString>("pueblo");      // typed over the town after leaving the province; empty: not touched
+    QTest::addColumn<bool>("enLaCaja");       // the tool-bar save comes with the cursor still in the last box
+    QTest::addColumn<QVariantList>("lugar");  // COD_PROV, COD_POB stored
+    QTest::addColumn<QString>("mensaje");     // the refusal; empty: saved
+    QTest::newRow("sin acentos") << "Malaga" << "Malaga" << false << QVariantList{29, 67} << QString();
+    QTest::newRow("sin acentos, sin salir") << "malaga" << "MALAGA" << true << QVariantList{29, 67} << QString();
+    QTest::newRow("ninguna") << "Zzz" << QString() << false << QVariantList{1, 1} << QString();
+    QTest::newRow("ninguna, sin salir") << "Zzz" << QString() << true << QVariantList{1, 1}
+                                        << "Provincia (COD_PROV): 'Zzz' no está en la lista.";
+    // The towns follow a province still being typed: its first town, not
+    // the old town's key under the new province (1, Alfoz de Lloredo).
+    QTest::newRow("provincia sin salir") << "Cantabria" << QString() << true << QVariantList{39, 3} << QString();
+}
+
+// What the place boxes show is what is stored, whatever the user typed and
+// wherever the cursor stands when the tool bar saves.
+void TestInmueble::lugarEscrito()
+{
+    QFETCH(QString, provincia);
+    QFETCH(QString, pueblo);
+    QFETCH(bool, enLaCaja);
+    QFETCH(QVariantList, lugar);
+    QFETCH(QString, mensaje);
+    masLugares();
+    auto f = abrir(7);
+    f->show();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    auto *prov = editor<TRxKqLookupEdit_Provincias>(f.get(), "COD_PROV");
+    auto *pob = editor<TRxKqLookupEdit_Pueblos>(f.get(), "COD_POB");
+    teclearLugar(prov, provincia);
+    if (!pueblo.isEmpty())
+        teclearLugar(pob, pueblo);
+    if (!enLaCaja) {
+        editor<QLineEdit>(f.get(), "DIR")->setFocus();
+        QTRY_VERIFY(editor<QLineEdit>(f.get(), "DIR")->hasFocus());
+    }
+    QWidget *boton = f->barra->widgetForAction(f->aGrabar);
+    QVERIFY(boton);
+    QTest::mouseClick(boton, Qt::LeftButton);
+
+    QCOMPARE(consultar(QStringLiteral("select COD_PROV, COD_POB from fminm where COD=7")), Filas({lugar}));
+    if (mensaje.isEmpty()) {
+        QCOMPARE(carpeta->dialogs->texts(), QStringList());
+        QVERIFY(!f->Control->Modificado());
+        // The boxes show the place stored.
+        const Filas nombres = consultar(QStringLiteral("select p.provincia, t.pueblo from provincias p join pueblos t "
+                                                       "on t.RefProvincia=p.idProvincia where p.idProvincia=? and t.idpueblo=?"),
+                                        lugar);
+        QCOMPARE(nombres.size(), 1);
+        QCOMPARE(prov->currentText(), nombres[0][0].toString());
+        QCOMPARE(pob->currentText(), nombres[0][1].toString());
+    } else {
+        QCOMPARE(carpeta->dialogs->texts(), QStringList{mensaje});
+        QVERIFY(f->Control->Modificado());
+        QCOMPARE(prov->currentText(), provincia);   // left as typed, to be mended
+    }
+}
+
+// Another program holds the database while the province changes: the town
+// box keeps its list, the failure is said in the suite's words, and the
+// save made once the database is free stores a town of the province shown.
+void TestInmueble::pueblosConBaseOcupada()
+{
+    masLugares();
+    auto f = abrir(7);
+    f->show();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    auto *prov = editor<TRxKqLookupEdit_Provincias>(f.get(), "COD_PROV");
+    auto *pob = editor<TRxKqLookupEdit_Pueblos>(f.get(), "COD_POB");
+    auto *dir = editor<QLineEdit>(f.get(), "DIR");
+    QVERIFY(QSqlQuery(QSqlDatabase::database(QStringLiteral("beta"))).exec(QStringLiteral("pragma busy_timeout = 200")));
+    const QString otro = QStringLiteral("otro-programa");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otro);
+        db.setDatabaseName(carpeta->database());
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("begin exclusive")));
+
+        teclearLugar(prov, QStringLiteral("Cantabria"));
+        dir->setFocus();
+        QTRY_VERIFY(dir->hasFocus());
+        QCOMPARE(carpeta->dialogs->texts(),
+                 QStringList{TextoBaseOcupada(QStringLiteral("No se puede leer la lista de lugares"))});
+        QCOMPARE(pob->currentText(), QString::fromUtf8("Alegría-Dulantzi"));
+        QCOMPARE(pob->count(), 1);
+
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("rollback")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(otro);
+    QTest::mouseClick(f->barra->widgetForAction(f->aGrabar), Qt::LeftButton);
+    QCOMPARE(carpeta->dialogs->shown.size(), 1);
+    QCOMPARE(consultar(QStringLiteral("select COD_PROV, COD_POB from fminm where COD=7")), Filas({{39, 3}}));
+    QCOMPARE(pob->currentText(), QStringLiteral("Abanillas"));
 }
 
 QTEST_MAIN(TestInmueble)

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -22,6 +23,7 @@
 #include "kqedit.h"
 #include "frinm.h"
 #include "main.h"
+#include "kqsqlite.h"
 #include "ukqver.h"
 #include "RxKqLookupEdit.h"
 #include "testutil.h"
@@ -54,6 +56,31 @@ int columna(Tfrmain &w, const QString &campo)
 {
     return w.gridmain->ColumnaDeCampo(campo);
 }
+
+void clicFila(Tfrmain &w, int fila)
+{
+    const QRect r = w.gridmain->visualRect(w.gridmain->model()->index(fila, columna(w, "DIR")));
+    QTest::mouseClick(w.gridmain->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+void activarFiltro(Tfrmain &w)
+{
+    QTest::mouseClick(w.aFiltro, Qt::LeftButton, {}, QPoint(5, w.aFiltro->height() / 2));
+}
+
+// Records whether a waiting window was on screen when each message showed.
+class DialogosConEspera : public ScriptedDialogs {
+public:
+    QList<bool> conEspera;
+    void showMessage(const QString &text) override
+    {
+        bool visible = false;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            visible = visible || (qobject_cast<Tfresperando *>(w) && w->isVisible());
+        conEspera << visible;
+        ScriptedDialogs::showMessage(text);
+    }
+};
 }
 
 class TstMain : public QObject {
@@ -617,6 +644,119 @@ private Q_SLOTS:
         QCOMPARE(w->status[0]->text(), SitioWeb());
         QCOMPARE(w->status[1]->text(), VersionAplicacion());
         QCOMPARE(w->status[2]->text(), QString::fromUtf8("Número de registro: 5"));
+    }
+
+    // A place key that the filter's lists lack (no property uses it) is
+    // shown by its name, and the filter applies exactly that place.
+    void filterNamesKeysItsListsLack_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QVariantList>("applied");
+        QTest::newRow("new installation") << "empty" << QStringList{"Cantabria", "Santander"} << QVariantList{39, 54611};
+        QTest::newRow("last property of a province deleted")
+            << "delete 4" << QStringList{QString::fromUtf8("Araba/Álava"), QString::fromUtf8("Alegría-Dulantzi")}
+            << QVariantList{1, 1};
+    }
+    void filterNamesKeysItsListsLack()
+    {
+        QFETCH(QString, setup);
+        if (setup == "empty")
+            ExecSQL("delete from fminm");
+        auto w = ventana();
+        if (setup == "delete 4") {
+            clicFila(*w, 3);
+            pf->dialogs->answers = {mbYes};
+            w->aInm_Borrar->trigger();
+            QCOMPARE(w->edCOD_PROV->count(), 1);
+        }
+        QTEST((QStringList{w->edCOD_PROV->currentText(), w->edCOD_POB->currentText()}), "shown");
+        activarFiltro(*w);
+        QVariantList valores;
+        const QStringList lineas = w->SentenciaRejilla(&valores);
+        QCOMPARE(lineas.mid(1, 2), (QStringList{"where cod_prov=?", "and cod_pob=?"}));
+        QFETCH(QVariantList, applied);
+        QCOMPARE(valores.mid(0, 2), applied);
+        QCOMPARE(codigos(*w), QStringList());
+    }
+
+    // A province typed over another, then "Actualizar datos" from the tool
+    // bar: the town box follows the province as a choice from its list does.
+    void typedProvinceThenRefresh()
+    {
+        ExecSQL("insert into provincias values ('ES',5,'Ávila')");
+        ExecSQL("insert into pueblos values ('ES',5,54611,'Arévalo')");
+        ExecSQL("insert into fminm (COD,COD_PROV,COD_POB,TIPO,OP,PRECIOVENTA,DIR) values (6,5,54611,7,0,1000,'Ronda')");
+        auto w = ventana();
+        clicFila(*w, 5);
+        QCOMPARE(w->edCOD_POB->currentText(), QString::fromUtf8("Arévalo"));
+        w->edCOD_PROV->setFocus();
+        QTRY_VERIFY(w->edCOD_PROV->hasFocus());
+        w->edCOD_PROV->lineEdit()->selectAll();
+        QTest::keyClicks(w->edCOD_PROV->lineEdit(), "Cantabria");
+        QTest::mouseClick(w->pnPrincipal->widgetForAction(w->aActualizaDatos), Qt::LeftButton);
+        QCOMPARE(w->edCOD_PROV->currentText(), QString("Cantabria"));
+        QCOMPARE(w->edCOD_POB->currentText(), QString("Alfoz de Lloredo"));
+        QCOMPARE(w->FiltroActual().Pueblo, QString("1"));
+        activarFiltro(*w);
+        QCOMPARE(codigos(*w), QStringList({"3"}));
+    }
+
+    // Another program holds the database: the grid says so in the suite's words.
+    void busyDatabaseIsSaid()
+    {
+        auto w = ventana();
+        QVERIFY(QSqlQuery(QSqlDatabase::database("beta")).exec("pragma busy_timeout = 200"));
+        const QString otro = "otro-programa";
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", otro);
+            db.setDatabaseName(pf->database());
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec("begin exclusive"));
+            activarFiltro(*w);
+            QVERIFY(QSqlQuery(db).exec("rollback"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(otro);
+        QCOMPARE(pf->dialogs->texts(), QStringList{TextoBaseOcupada("No se pueden leer los inmuebles")});
+    }
+
+    // The waiting window shows its whole text and bar in its fixed size.
+    void waitingWindowShowsItsText()
+    {
+        Tfresperando e;
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        QCOMPARE(e.size(), QSize(240, 61));
+        auto *texto = e.findChild<QLabel *>();
+        QVERIFY(texto);
+        QVERIFY2(e.rect().contains(texto->geometry()) && e.rect().contains(e.barra->geometry()),
+                 qPrintable(QString("text %1,%2 %3x%4, bar top %5")
+                                .arg(texto->x()).arg(texto->y()).arg(texto->width()).arg(texto->height())
+                                .arg(e.barra->y())));
+        QVERIFY2(texto->height() >= texto->heightForWidth(texto->width()),
+                 qPrintable(QString("%1 pixels for %2").arg(texto->height()).arg(texto->heightForWidth(texto->width()))));
+        QVERIFY(texto->geometry().bottom() < e.barra->geometry().top());
+    }
+
+    // A property deleted elsewhere since the grid was read: the waiting
+    // window is gone before the message says so.
+    void deletedPropertyIsSaidWithoutTheWaitingWindow()
+    {
+        auto dialogos = std::make_shared<DialogosConEspera>();
+        DialogService::setInstance(dialogos);
+        auto restaurar = qScopeGuard([&] { DialogService::setInstance(pf->dialogs); });
+        auto w = std::make_unique<Tfrmain>();   // with the real property form
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        ExecSQL("delete from fminm where COD=2");
+        const QRect r = w->gridmain->visualRect(w->gridmain->model()->index(1, columna(*w, "COD")));
+        QTest::mouseClick(w->gridmain->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(w->gridmain->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(dialogos->texts(), QStringList{QString::fromUtf8("El inmueble nº 2 no existe.")});
+        QCOMPARE(dialogos->conEspera, QList<bool>{false});
+        QVERIFY(!w->findChild<Tfresperando *>());
     }
 
     void askBeforeLeaving_data()

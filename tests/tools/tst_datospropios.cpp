@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTest>
@@ -115,6 +116,8 @@ private Q_SLOTS:
     void logo();
     void logoFallido_data();
     void logoFallido();
+    void lugarEscrito_data();
+    void lugarEscrito();
 
 private:
     std::unique_ptr<TfrDatosPropios> abrir();
@@ -768,6 +771,46 @@ void TstDatosPropios::logoFallido()
         QCOMPARE(testutil::leer(logo), viejo);
     if (iniIntacto)
         QCOMPARE(testutil::leer(carpeta->ini()), ini);
+}
+
+void TstDatosPropios::lugarEscrito_data()
+{
+    QTest::addColumn<QString>("tecleado");   // over the agency's province
+    QTest::addColumn<bool>("salir");         // the box is left before the menu's "Grabar cambios"
+    QTest::addColumn<QStringList>("lugar");  // COD_PROV, COD_POB in main.ini afterwards
+    QTest::addColumn<QString>("mensaje");    // the refusal; empty: saved
+    QTest::newRow("ninguna") << "Zzz" << true << QStringList{"39", "54611"} << QString();
+    QTest::newRow("ninguna, sin salir") << "Zzz" << false << QStringList{"39", "54611"}
+                                        << "Provincia (COD_PROV): 'Zzz' no está en la lista.";
+    QTest::newRow("sin acento, sin salir") << "malaga" << false << QStringList{"29", "1"} << QString();
+}
+
+// The agency's place, the default of every new record, is written as its
+// boxes show it: a typed name that is no place never changes it.
+void TstDatosPropios::lugarEscrito()
+{
+    QFETCH(QString, tecleado);
+    QFETCH(bool, salir);
+    QFETCH(QString, mensaje);
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
+    QVERIFY(q.exec(QStringLiteral("insert into provincias values ('ES',29,'Málaga'),('ES',49,'Zamora')")));
+    QVERIFY(q.exec(QStringLiteral("insert into pueblos values ('ES',29,1,'Alameda'),('ES',49,1,'Abezames')")));
+    carpeta->set("Agencia", "COD", "x1");
+    carpeta->set("Agencia", "COD_PROV", "39");
+    carpeta->set("Agencia", "COD_POB", "54611");
+    auto f = abrir();
+    auto *prov = testutil::editor<TRxKqLookupEdit>(f.get(), "COD_PROV");
+    prov->setFocus();
+    QTRY_VERIFY(prov->hasFocus());
+    prov->lineEdit()->selectAll();
+    QTest::keyClicks(prov->lineEdit(), tecleado);
+    if (salir)
+        Escribir(testutil::editor<QLineEdit>(f.get(), "TFNO"), "942");
+    f->agrabar->trigger();
+
+    QTEST((QStringList{carpeta->get("Agencia", "COD_PROV"), carpeta->get("Agencia", "COD_POB")}), "lugar");
+    QCOMPARE(carpeta->dialogs->texts(), mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
+    QCOMPARE(f->ControlDatos->Modificado(), !mensaje.isEmpty());
 }
 
 QTEST_MAIN(TstDatosPropios)
