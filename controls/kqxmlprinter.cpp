@@ -487,7 +487,7 @@ QString Tkqxmlprinter::FicheroImagen(const QString &fileName, const QString &id)
     return QFileInfo(fileName).path() + u'/' + id;
 }
 
-bool Tkqxmlprinter::Preparar(const QString &fileName, const MetricasImpresora &m, QList<Preparado> &out)
+bool Tkqxmlprinter::Preparar(const QString &fileName, QList<Preparado> &out)
 {
     out.clear();
     QByteArray datos;
@@ -515,11 +515,12 @@ bool Tkqxmlprinter::Preparar(const QString &fileName, const MetricasImpresora &m
                 continue;
             const QString minusculas = fichero.toLower();
             if (minusculas.contains(QLatin1String(".jpg")) || minusculas.contains(QLatin1String(".jpeg"))) {
-                // Decoded at the size it takes on paper, up to 300 dpi: a phone's
-                // photo is far more than a page needs, or than Qt's reader takes.
+                // Decoded for its place on paper at 300 dpi, whatever the
+                // device: a phone's photo is far more than a page needs, or
+                // than Qt's reader takes in one go.
                 constexpr int kDpiFoto = 300;
-                const QSize medidas(std::max(1, MmAPixel(std::abs(obj.width), std::min(m.dpiX, kDpiFoto))),
-                                    std::max(1, MmAPixel(std::abs(obj.height), std::min(m.dpiY, kDpiFoto))));
+                const QSize medidas(std::max(1, MmAPixel(std::abs(obj.width), kDpiFoto)),
+                                    std::max(1, MmAPixel(std::abs(obj.height), kDpiFoto)));
                 QString error;
                 if (!LeerImagenParaMedidas(fichero, medidas, p.imagen, &error)) {
                     QString motivo = error.section(u'\r', 1).trimmed();
@@ -609,7 +610,7 @@ Tkqxmlprinter::Resultado Tkqxmlprinter::DibujarPlantilla(const QString &fileName
         return Resultado::Error;
     try {
         QList<Preparado> objetos;
-        if (!Preparar(fileName, metricas, objetos))
+        if (!Preparar(fileName, objetos))
             return Resultado::Error;
         Dibujar(painter, metricas, objetos);
         return Resultado::Impreso;
@@ -627,11 +628,11 @@ Tkqxmlprinter::Resultado Tkqxmlprinter::ImprimirPlantilla(const QString &fileNam
     try {
         // Everything that can fail is read before the job starts, so a bad
         // template never leaves half a page in the printer.
-        const MetricasImpresora m = MetricasImpresora::DePrinter(printer);
         QList<Preparado> objetos;
-        if (!Preparar(fileName, m, objetos))
+        if (!Preparar(fileName, objetos))
             return Resultado::Error;
         printer.setDocName(title.isEmpty() ? fileName : title);
+        const MetricasImpresora m = MetricasImpresora::DePrinter(printer);
         TSalidaImpresora salida(printer);
         QPainter painter;
         if (!painter.begin(&printer)) {

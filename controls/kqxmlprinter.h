@@ -74,7 +74,7 @@ public:
 
 private:
     struct Preparado;
-    bool Preparar(const QString &fileName, const MetricasImpresora &m, QList<Preparado> &out);
+    bool Preparar(const QString &fileName, QList<Preparado> &out);
     void Dibujar(QPainter &painter, const MetricasImpresora &m, const QList<Preparado> &objetos);
     QString ValorCampo(const QString &id);
     QString FicheroImagen(const QString &fileName, const QString &id);
