@@ -272,11 +272,12 @@ const TInforme::Celda &TInforme::MaquetarCelda(int letra, const QString &texto)
     c.Ancho = linea.naturalTextWidth();
     c.Avance = linea.horizontalAdvance();
     c.Alto = linea.height();
+    c.Ascenso = linea.ascent();
     return *celdas.insert(texto, std::move(c));
 }
 
 void TInforme::PintarCelda(QPainter &p, const QRectF &caja, Qt::Alignment alineacion, int letra, const QString &texto,
-                           Lienzo &lienzo)
+                           Lienzo &lienzo, bool numero)
 {
     // Several lines, or right-to-left text: QPainter's own layout.
     if (texto.isRightToLeft()
@@ -303,7 +304,17 @@ void TInforme::PintarCelda(QPainter &p, const QRectF &caja, Qt::Alignment alinea
     const qreal y = (caja.height() - c.Alto) / 2;
     const QPointF origen(caja.x() + x, caja.y() + y);
     const QRectF ocupa(caja.x() + xCaja, caja.y() + y, c.Ancho, c.Alto);
-    if (caja.contains(ocupa)) {
+    if (numero && c.Ancho > caja.width() && c.Ancho > 0) {
+        // A number too wide is made smaller, whole, filling its column, on
+        // the baseline of the row's other cells.
+        const qreal escala = caja.width() / c.Ancho;
+        p.save();
+        p.translate(caja.x(), caja.y() + y + c.Ascenso * (1 - escala));
+        p.scale(escala, escala);
+        for (const QGlyphRun &g : c.Glifos)
+            p.drawGlyphRun(QPointF(0, 0), g);
+        p.restore();
+    } else if (caja.contains(ocupa)) {
         for (const QGlyphRun &g : c.Glifos)
             p.drawGlyphRun(origen, g);
     } else if (ocupa.top() >= caja.top() && ocupa.bottom() <= caja.bottom()) {
@@ -394,7 +405,7 @@ void TInforme::PintarBanda(QPainter &p, const TBandaColocada &b, int numero, Lie
                 lienzo.Color = c.Color;
             }
             PintarCelda(p, Caja(c.Izquierda, y, c.Ancho, alto), c.Alineacion, (c.Negrita ? 1 : 0) + (c.Cursiva ? 2 : 0),
-                        c.Texto(b.Fila), lienzo);
+                        c.Texto(b.Fila), lienzo, c.Numero);
         }
         return;
     case TBandaInforme::Pie:

@@ -39,7 +39,9 @@ class QSpinBox;
 
 // One column of the detail band, with its title above it in the page
 // header, starting at the same place. The row's text is cut at the column's
-// width; a column without a text function is a title only.
+// width, except in a number column, where a text too wide is shrunk to fit
+// (a number cut is a wrong number); a column without a text function is a
+// title only.
 struct TColumnaInforme {
     QString Titulo;
     double Izquierda = 0;   // mm from the left margin
@@ -49,6 +51,7 @@ struct TColumnaInforme {
     QColor Color = Qt::black;
     bool Cursiva = false;
     bool Negrita = false;
+    bool Numero = false;
 };
 
 // Group header: printed above the first row of every group.
@@ -133,6 +136,7 @@ private:
         qreal Ancho = 0;    // natural width
         qreal Avance = 0;   // without trailing spaces: what right alignment uses
         qreal Alto = 0;     // ascent + descent
+        qreal Ascenso = 0;  // top to baseline
     };
     // What painting a page carries from band to band. Each change of pen
     // or of clip costs a printer (a PDF) a new graphics state, so the pen
@@ -156,7 +160,7 @@ private:
     void PintarFondos(QPainter &p, const TPaginaInforme &pagina) const;
     void PintarBanda(QPainter &p, const TBandaColocada &b, int numero, Lienzo &lienzo);
     void PintarCelda(QPainter &p, const QRectF &caja, Qt::Alignment alineacion, int letra, const QString &texto,
-                     Lienzo &lienzo);
+                     Lienzo &lienzo, bool numero = false);
     static void PintarCortadas(QPainter &p, const Lienzo &lienzo);
     const Celda &MaquetarCelda(int letra, const QString &texto);
     bool EmpiezaGrupo(const Estado &e) const;

@@ -1,23 +1,25 @@
 #include "kqxmlprinter.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QWidget>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "kqfichero.h"
 #include "kqdialogs.h"
+#include "uimagen.h"
 
 namespace kqxml {
 
@@ -79,6 +81,99 @@ bool textoElemento(QXmlStreamReader &r, QString &texto, QString &motivo)
     return true;
 }
 
+// The XML reader's texts (Qt's, in English or in Qt's own translation) in
+// the user's words.
+struct TextoXml
+{
+    const char *qt;
+    const char *nuestro;
+};
+const TextoXml kTextosXml[] = {
+    {"Premature end of document.", "el documento termina sin cerrar todas sus etiquetas"},
+    {"Extra content at end of document.", "hay más contenido después del final del elemento raíz"},
+    {"Start tag expected.", "se esperaba una etiqueta de apertura"},
+    {"Attribute '%1' redefined.", "el atributo '%1' está repetido"},
+    {"Entity '%1' not declared.", "la entidad '%1' no está declarada"},
+    {"Invalid XML character.", "hay un carácter que no se admite en XML"},
+    {"Invalid XML name.", "hay un nombre de etiqueta o de atributo que no es válido"},
+    {"Invalid document.", "el documento no es XML válido"},
+    {"Invalid entity value.", "el valor de una entidad no es válido"},
+    {"Invalid character reference.", "una referencia a un carácter no es válida"},
+    {"Encountered incorrectly encoded content.", "el texto no está en la codificación que declara el documento"},
+    {"Sequence ']]>' not allowed in content.", "la secuencia ']]>' no se admite en el texto"},
+    {"Expected %1, but got '%2'.", "se esperaba %1 y hay '%2'"},
+    {"Unexpected '%1'.", "sobra '%1'"},
+    {"Unsupported XML version.", "la versión de XML no se admite"},
+    {"Invalid XML version string.", "la versión de XML no es válida"},
+    {"%1 is an invalid encoding name.", "%1 no es un nombre de codificación válido"},
+    {"Standalone accepts only yes or no.", "\"standalone\" solo admite \"yes\" o \"no\""},
+    {"Invalid attribute in XML declaration.", "la declaración XML tiene un atributo que no es válido"},
+    {"XML declaration not at start of document.", "la declaración XML no está al principio del documento"},
+    {"Namespace prefix '%1' not declared", "el prefijo de espacio de nombres '%1' no está declarado"},
+    {"Illegal namespace declaration.", "una declaración de espacio de nombres no es válida"},
+    {"Reference to unparsed entity '%1'.", "se hace referencia a la entidad sin analizar '%1'"},
+    {"Invalid processing instruction name.", "el nombre de una instrucción de proceso no es válido"},
+    {"%1 is an invalid processing instruction name.", "%1 no es un nombre válido de instrucción de proceso"},
+    {"Expected character data.", "se esperaba texto"},
+    {"Unexpected character '%1' in public id literal.", "el identificador público tiene un carácter '%1' inesperado"},
+    {"NDATA in parameter entity declaration.", "una entidad de parámetro se declara con NDATA"},
+    {"Recursive entity detected.", "una entidad se contiene a sí misma"},
+};
+
+// `texto` read against a text of Qt's with %1 and %2: the values of those, in
+// their order, or false when it is another text.
+bool coincide(const QString &patron, const QString &texto, QStringList &valores)
+{
+    static const QRegularExpression marca(QStringLiteral("%(\\d)"));
+    QString expresion = QStringLiteral("^");
+    QList<int> orden;
+    int desde = 0;
+    for (auto it = marca.globalMatch(patron); it.hasNext();) {
+        const auto m = it.next();
+        expresion += QRegularExpression::escape(patron.mid(desde, m.capturedStart() - desde)) + QStringLiteral("(.*)");
+        orden << m.captured(1).toInt();
+        desde = m.capturedEnd();
+    }
+    expresion += QRegularExpression::escape(patron.mid(desde)) + u'$';
+    const auto m = QRegularExpression(expresion, QRegularExpression::DotMatchesEverythingOption).match(texto);
+    if (!m.hasMatch())
+        return false;
+    valores = QStringList(orden.isEmpty() ? 0 : *std::max_element(orden.cbegin(), orden.cend()));
+    for (int i = 0; i < orden.size(); ++i)
+        valores[orden[i] - 1] = m.captured(i + 1);
+    return true;
+}
+
+// Where and why the template is not XML that can be read.
+QString motivoXml(const QXmlStreamReader &r, const QByteArray &datos)
+{
+    const QString donde = QStringLiteral("línea %1, columna %2: ").arg(r.lineNumber()).arg(r.columnNumber());
+    const QString qt = r.errorString();
+    const char *cruce = "Opening and ending tag mismatch.";
+    if (qt == QLatin1String(cruce) || qt == QCoreApplication::translate("QXmlStream", cruce)) {
+        // The reader is left on the element still open; the tag that closed
+        // it is the last one before the error.
+        static const QRegularExpression cierre(QStringLiteral("</\\s*([^\\s>]+)\\s*>\\s*$"));
+        const auto m = cierre.match(QString::fromUtf8(datos).left(int(r.characterOffset())));
+        if (!r.name().isEmpty() && m.hasMatch())
+            return donde + QStringLiteral("la etiqueta <%1> se cierra con </%2>").arg(r.name(), m.captured(1));
+        return donde + QStringLiteral("una etiqueta de cierre no corresponde a la etiqueta abierta");
+    }
+    for (const TextoXml &t : kTextosXml) {
+        QStringList valores;
+        if (coincide(QLatin1String(t.qt), qt, valores)
+            || coincide(QCoreApplication::translate("QXmlStream", t.qt), qt, valores)) {
+            QString nuestro = QString::fromUtf8(t.nuestro);
+            for (const QString &v : std::as_const(valores))
+                nuestro = nuestro.arg(v);
+            return donde + nuestro;
+        }
+    }
+    return donde + (r.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                        ? QStringLiteral("el documento está incompleto")
+                        : QStringLiteral("el documento no es XML bien formado"));
+}
+
 // A whole number of millimetres: anything that is not one counts as 0, but a
 // number no page can hold is a fault rather than an overflow later.
 // True for a whole number too long for an int: it is out of any range,
@@ -107,7 +202,7 @@ bool leerMilimetros(const QString &texto, const char *elemento, int &valor, QStr
 class LectorPlantilla
 {
 public:
-    explicit LectorPlantilla(const QByteArray &datos) : r(datos) {}
+    explicit LectorPlantilla(const QByteArray &datos) : r(datos), datos(datos) {}
 
     // Reads the whole document; objects only when asked for.
     bool leer(QList<Objeto> *objetos)
@@ -132,7 +227,7 @@ public:
             }
         }
         if (r.hasError()) {
-            fallo.motivo = QStringLiteral("línea %1: %2").arg(r.lineNumber()).arg(r.errorString());
+            fallo.motivo = motivoXml(r, datos);
             return false;
         }
         if (!raiz) {
@@ -264,12 +359,12 @@ private:
     {
         fallo.objeto = objeto;
         fallo.id = id;
-        fallo.motivo = !motivo.isEmpty() ? motivo
-                                         : QStringLiteral("línea %1: %2").arg(r.lineNumber()).arg(r.errorString());
+        fallo.motivo = !motivo.isEmpty() ? motivo : motivoXml(r, datos);
         return false;
     }
 
     QXmlStreamReader r;
+    QByteArray datos;
 };
 
 QString textoFallo(const QString &fichero, const FalloPlantilla &f)
@@ -420,11 +515,21 @@ bool Tkqxmlprinter::Preparar(const QString &fileName, QList<Preparado> &out)
                 continue;
             const QString minusculas = fichero.toLower();
             if (minusculas.contains(QLatin1String(".jpg")) || minusculas.contains(QLatin1String(".jpeg"))) {
-                QImageReader reader(fichero);
-                p.imagen = reader.read();
-                if (p.imagen.isNull()) {
+                // Decoded for its place on paper at 300 dpi, whatever the
+                // device: a phone's photo is far more than a page needs, or
+                // than Qt's reader takes in one go.
+                constexpr int kDpiFoto = 300;
+                const QSize medidas(std::max(1, MmAPixel(std::abs(obj.width), kDpiFoto)),
+                                    std::max(1, MmAPixel(std::abs(obj.height), kDpiFoto)));
+                QString error;
+                if (!LeerImagenParaMedidas(fichero, medidas, p.imagen, &error)) {
+                    QString motivo = error.section(u'\r', 1).trimmed();
+                    if (motivo.endsWith(u'.'))
+                        motivo.chop(1);
+                    if (!motivo.isEmpty())
+                        motivo[0] = motivo[0].toLower();
                     ShowMessage(textoFallo(fileName, {obj.numero, obj.id,
-                        QStringLiteral("no se puede leer la imagen %1 (%2)").arg(fichero, reader.errorString())}));
+                        QStringLiteral("no se puede leer la imagen %1: %2").arg(fichero, motivo)}));
                     return false;
                 }
             } else {

@@ -79,26 +79,97 @@ qint64 TamanoArchivo(const QString &path)
     return fi.isFile() ? fi.size() : 0;
 }
 
-bool LeerImagen(const QString &path, QImage &imagen, QString *error, double escala)
+namespace {
+
+// Why the reader could not read the picture, in the user's words.
+QString MotivoLectura(const QImageReader &r, qint64 bytesDecodificados)
 {
-    QImageReader r(path);
+    switch (r.error()) {
+    case QImageReader::FileNotFoundError:
+        return QStringLiteral("El fichero no existe.");
+    case QImageReader::DeviceError:
+        return QStringLiteral("El fichero no se puede abrir o leer.");
+    case QImageReader::UnsupportedFormatError:
+        return QStringLiteral("El fichero no es una imagen de un formato conocido.");
+    default:
+        break;
+    }
+    const qint64 limite = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (limite > 0 && bytesDecodificados > limite) {
+        const QSize s = r.size();
+        return QStringLiteral("La imagen es demasiado grande (%1 x %2 pixels).").arg(s.width()).arg(s.height());
+    }
+    return QStringLiteral("Los datos de la imagen están dañados o incompletos.");
+}
+
+// Reads with the reader as set up; `escala` as LeerImagen takes it.
+bool Leer(QImageReader &r, const QString &path, QImage &imagen, QString *error, double escala)
+{
     r.setAutoTransform(true);
-    if (escala > 0 && escala < 1) {
+    const QSize s = r.size();
+    QSize decodificada = s;
+    if (escala > 0 && escala < 1 && s.isValid()) {
         // As stored, before the EXIF turn, like the scaled size. Rounded down:
         // the JPEG reader picks its 1/n decode from the whole quotient of the
         // sizes, so 1/8 asked as 4007/8 = 500 (not 501) decodes at 1/8.
-        const QSize s = r.size();
-        if (s.isValid())
-            r.setScaledSize(QSize(std::max(1, static_cast<int>(std::floor(s.width() * escala + 1e-9))),
-                                  std::max(1, static_cast<int>(std::floor(s.height() * escala + 1e-9)))));
+        decodificada = QSize(std::max(1, static_cast<int>(std::floor(s.width() * escala + 1e-9))),
+                             std::max(1, static_cast<int>(std::floor(s.height() * escala + 1e-9))));
+        r.setScaledSize(decodificada);
     }
     QImage img = r.read();
     if (img.isNull()) {
-        PonerError(error, QStringLiteral("No se puede leer la imagen %1\r%2").arg(path, r.errorString()));
+        const qint64 bytes = decodificada.isValid() ? qint64(decodificada.width()) * decodificada.height() * 4 : 0;
+        PonerError(error, QStringLiteral("No se puede leer la imagen %1\r%2").arg(path, MotivoLectura(r, bytes)));
         return false;
     }
-    imagen = img;
+    imagen = std::move(img);
     return true;
+}
+
+} // namespace
+
+bool LeerImagen(const QString &path, QImage &imagen, QString *error, double escala)
+{
+    QImageReader r(path);
+    return Leer(r, path, imagen, error, escala);
+}
+
+bool LeerImagenParaMedidas(const QString &path, const QSize &medidas, QImage &imagen, QString *error)
+{
+    QImageReader r(path);
+    r.setAutoTransform(true);
+    const QSize s = r.size();
+    double escala = 1.0;
+    if (s.isValid() && !s.isEmpty() && medidas.isValid()) {
+        // The sizes the reader takes are those stored, before the EXIF turn.
+        QSize m = medidas;
+        if (r.transformation() & QImageIOHandler::TransformationRotate90)
+            m.transpose();
+        escala = std::max({double(m.width()) / s.width(), double(m.height()) / s.height(), 1e-6});
+    }
+    return Leer(r, path, imagen, error, escala);
+}
+
+bool LeerImagenCompleta(const QString &path, QImage &imagen, QString *error)
+{
+    QImageReader r(path);
+    const QSize s = r.size();
+    if (!s.isValid() || s.isEmpty())
+        return Leer(r, path, imagen, error, 1.0);
+    double escala = 1.0;
+    while (escala > 0.125 && double(s.width()) * s.height() * escala * escala > double(MaximoPixelesCompleta))
+        escala /= 2;
+    // Decoded as 32-bit pixels; the limit is in megabytes.
+    const double megas = double(s.width()) * escala * s.height() * escala * 4 / (1024.0 * 1024.0);
+    const int antes = QImageReader::allocationLimit();
+    const int necesario = static_cast<int>(std::ceil(megas)) + 1;
+    const bool subir = antes > 0 && necesario > antes;
+    if (subir)
+        QImageReader::setAllocationLimit(necesario);
+    const bool ok = Leer(r, path, imagen, error, escala);
+    if (subir)
+        QImageReader::setAllocationLimit(antes);
+    return ok;
 }
 
 bool CodificarJpeg(const QImage &imagen, QByteArray &datos, QString *error)

@@ -3,6 +3,7 @@
 // reduction of pictures below 32000 bytes.
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 // Pictures of this size or more are reduced before use.
@@ -15,6 +16,21 @@ qint64 TamanoArchivo(const QString &path);
 // turned upright by its EXIF orientation. An escala in (0, 1) decodes at
 // that scale (JPEG decodes it natively, much faster than full size).
 bool LeerImagen(const QString &path, QImage &imagen, QString *error = nullptr, double escala = 1.0);
+
+// Reads a picture upright with at least `medidas` pixels (fewer only when
+// the picture itself has fewer), decoding no more than that: what a
+// thumbnail or a printed page needs of a phone's 48 or 108 megapixels.
+bool LeerImagenParaMedidas(const QString &path, const QSize &medidas, QImage &imagen, QString *error = nullptr);
+
+// Pictures up to this many pixels are read whole by LeerImagenCompleta.
+constexpr qint64 MaximoPixelesCompleta = 128LL * 1024 * 1024;
+
+// Reads a picture upright at full size, to write it again (a rotation).
+// Qt's reader refuses a picture of more than 128 MB, less than a phone's
+// photo takes: the limit is lifted for this one read, up to
+// MaximoPixelesCompleta pixels; a larger picture is read at the largest of
+// 1/2, 1/4 and 1/8 of its size that keeps under it.
+bool LeerImagenCompleta(const QString &path, QImage &imagen, QString *error = nullptr);
 
 // JPEG at quality 90, baseline, into memory or into a file (replaced atomically).
 bool CodificarJpeg(const QImage &imagen, QByteArray &datos, QString *error = nullptr);

@@ -22,7 +22,7 @@ QImage Rotar(int modo, const QImage &origen)
 bool RotarFichero(int modo, const QString &path, QString *copia, QString *error)
 {
     QImage img;
-    if (!LeerImagen(path, img, error))
+    if (!LeerImagenCompleta(path, img, error))
         return false;
     const QString destino = NuevaCopiaTemporal(QFileInfo(path).completeBaseName() + QStringLiteral(".jpg"));
     if (destino.isEmpty()) {
@@ -30,7 +30,11 @@ bool RotarFichero(int modo, const QString &path, QString *copia, QString *error)
             *error = QStringLiteral("No se puede crear la carpeta temporal de imagenes");
         return false;
     }
-    if (!GrabarJpeg(Rotar(modo, img), destino, error))
+    // A phone's photo takes hundreds of megabytes: the picture read is let go
+    // as soon as it is turned (a half turn is made in place).
+    const QImage girada = modo == 1 ? std::move(img).mirrored(true, true) : Rotar(modo, img);
+    img = QImage();
+    if (!GrabarJpeg(girada, destino, error))
         return false;
     *copia = destino;
     return true;
@@ -76,7 +80,7 @@ bool Tfrrotacion::MostrarRotaciones(const QString &path, QString *error)
 {
     FPath = path;
     QImage img;
-    if (!LeerImagen(path, img, error))
+    if (!LeerImagenParaMedidas(path, Image1->size(), img, error))
         return false;
     const QImage mini = img.scaled(Image1->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     Image1->setPixmap(QPixmap::fromImage(RotarConBarra(0, mini)));

@@ -902,6 +902,29 @@ void TfrInmueble::ImprimirConPlantilla(const QString &fichero)
 }
 
 namespace {
+// A field as the agency reads it on its forms and grids: numbers with a
+// decimal comma (two decimals unless whole), dates as dd/MM/yyyy, with the
+// time when there is one.
+QString TextoImpreso(const TField &f)
+{
+    if (f.IsNull())
+        return QString();
+    switch (f.DataType()) {
+    case TFieldType::ftFloat: {
+        const double d = f.AsFloat();
+        return FormatoNumero(d, d == std::floor(d) ? 0 : 2);
+    }
+    case TFieldType::ftDateTime: {
+        const QDateTime dt = f.AsDateTime();
+        if (!dt.isValid())
+            return f.AsString();
+        return dt.toString(dt.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    default:
+        return f.AsString();
+    }
+}
+
 // n of "#foto[n]": 0 when there is no whole number between the brackets.
 int NumeroFoto(const QString &campo)
 {
@@ -922,7 +945,7 @@ void TfrInmueble::kqxmlprinterCampoData(Tkqxmlprinter *, const QString &campo, Q
     if (f && (f->FieldName().startsWith(QLatin1String("OBS_"), Qt::CaseInsensitive)
               || f->FieldName().startsWith(QLatin1String("INF_"), Qt::CaseInsensitive)))
         f = nullptr;
-    data = f ? f->AsString() : u'!' + campo + u'!';
+    data = f ? TextoImpreso(*f) : u'!' + campo + u'!';
     if (!tbInmueble->Active())
         return;
     auto entero = [this](const char *c) { return tbInmueble->FieldByName(QLatin1String(c))->AsInteger(); };

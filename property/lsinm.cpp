@@ -129,6 +129,7 @@ TColumnaInforme TfrListado::Columna(const QString &titulo, double izquierda, dou
     c.Ancho = ancho;
     c.Alineacion = alineacion;
     c.Texto = [this, campo, formato](int fila) { return formato(Valor(fila, campo)); };
+    c.Numero = formato == &TextoNumero || formato == &TextoSuperficie || formato == &TextoPrecio;
     return c;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build, the programs and the tests need (Debian 12, as root).
 set -euo pipefail
-PKGS="cmake ninja-build g++ zlib1g-dev qt6-base-dev libqt6sql6-sqlite fonts-dejavu-core qt6-translations-l10n python3 xvfb xauth poppler-utils"
+PKGS="cmake ninja-build g++ zlib1g-dev qt6-base-dev libqt6sql6-sqlite fonts-dejavu-core fonts-liberation2 qt6-translations-l10n python3 xvfb xauth poppler-utils"
 missing=""
 for p in $PKGS; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

@@ -4,10 +4,13 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QPrinter>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
@@ -15,6 +18,7 @@
 
 #include "frprv.h"
 #include "kqfichero.h"
+#include "kqxmlprinter.h"
 #include "kqpi.h"
 #include "kqvimgs.h"
 #include "testutil.h"
@@ -138,6 +142,8 @@ private slots:
     void galeriaMaximo();
     void galeriaBorrarYDistribuir();
     void galeriaRotarDesdeMenu();
+    void fotoDeMovil_data();
+    void fotoDeMovil();
     void descripciones();
     void soltarFicheros();
 };
@@ -514,6 +520,102 @@ void TstImagenes::galeriaRotarDesdeMenu()
     QCOMPARE(p->Tamano(), TamanoArchivo(p->Fichero()));
     QVERIFY(p->FicheroOriginal().isEmpty());
     QVERIFY(Parecido(Pixel(QImage(p->Fichero()), 5, 5), QColor(0, 0, 255)));
+}
+
+void TstImagenes::fotoDeMovil_data()
+{
+    QTest::addColumn<QSize>("medidas");
+    QTest::newRow("48 MP") << QSize(8064, 6048);
+    QTest::newRow("108 MP") << QSize(12000, 9000);
+}
+
+// A phone's photo, past what Qt's reader takes in one go (128 MB), is
+// added, turned from the panel's menu and printed, as any other.
+void TstImagenes::fotoDeMovil()
+{
+    QFETCH(QSize, medidas);
+    // Corners as in Esquinas(), 512 pixels wide; made with one byte a pixel
+    // so the test holds no more than the picture's pixels.
+    const QString f = dir(QStringLiteral("movil/IMG_0001.jpg"));
+    QVERIFY(QDir().mkpath(QFileInfo(f).absolutePath()));
+    {
+        QImage img(medidas, QImage::Format_Indexed8);
+        img.setColorTable({qRgb(128, 128, 128), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)});
+        img.fill(0);
+        const int c = 512;
+        for (int y = 0; y < c; ++y) {
+            memset(img.scanLine(y), 1, c);
+            memset(img.scanLine(y) + medidas.width() - c, 2, c);
+            memset(img.scanLine(medidas.height() - 1 - y), 3, c);
+            memset(img.scanLine(medidas.height() - 1 - y) + medidas.width() - c, 4, c);
+        }
+        QImageWriter w(f, "jpeg");
+        w.setQuality(90);
+        QVERIFY2(w.write(img), qPrintable(w.errorString()));
+    }
+    QCOMPARE(QImageReader(f).size(), medidas);
+    QVERIFY(qint64(medidas.width()) * medidas.height() * 4 > qint64(QImageReader::allocationLimit()) * 1024 * 1024);
+
+    TkqVisorImages visor;
+    visor.setMaxImages(6);
+    QVERIFY(visor.AnadirImagen(f, QStringLiteral("Salón")));
+    TpanelImagen *p = visor.PanelImagen(0);
+    QCOMPARE(p->FicheroOriginal(), f);
+    QVERIFY(TamanoArchivo(p->Fichero()) < LimiteTamanoImagen);
+
+    // A quarter turn to the right: the shown copy and the full-size picture.
+    bool pulsado = false;
+    QTimer::singleShot(0, this, [&] {
+        if (auto *frm = qobject_cast<Tfrrotacion *>(QApplication::activeModalWidget())) {
+            pulsado = true;
+            QTest::mouseClick(frm->Image2, Qt::LeftButton);
+        }
+    });
+    Accion(p, QStringLiteral("Rotar..."))->trigger();
+    QVERIFY(pulsado);
+    QVERIFY2(carpeta->dialogs->shown.isEmpty(), qPrintable(carpeta->dialogs->texts().join(u'|')));
+    const QString girada = p->FicheroOriginal();
+    QVERIFY(girada != f);
+    QCOMPARE(QImageReader(girada).size(), medidas.transposed());
+    QImageReader octavo(girada);
+    octavo.setScaledSize(medidas.transposed() / 8);
+    const QImage vista = octavo.read();
+    QVERIFY(!vista.isNull());
+    QVERIFY(Parecido(Pixel(vista, 10, 10), QColor(0, 0, 255)));   // bottom-left comes up
+    QVERIFY(Parecido(Pixel(vista, vista.width() - 10, vista.height() - 10), QColor(0, 255, 0)));
+    QVERIFY(p->Imagen().height() > p->Imagen().width());
+
+    // Printed: the original and the turned picture side by side.
+    const QString xml = Escribir(dir(QStringLiteral("ficha.xml")),
+                                 "<plantilla>"
+                                 "<objeto><left>10</left><top>10</top><width>80</width><height>60</height>"
+                                 "<align>left</align><id>#foto[0]</id><type>imagen</type></objeto>"
+                                 "<objeto><left>110</left><top>10</top><width>60</width><height>80</height>"
+                                 "<align>left</align><id>#foto[1]</id><type>imagen</type></objeto>"
+                                 "</plantilla>");
+    Tkqxmlprinter printer;
+    printer.onCampoData = [&](Tkqxmlprinter *, const QString &campo, QString &data) {
+        data = campo == QLatin1String("#foto[0]") ? f : girada;
+    };
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(dir(QStringLiteral("ficha.pdf")));
+    QCOMPARE(printer.ImprimirPlantilla(xml, QStringLiteral("Escaparate de 4"), pdf), Tkqxmlprinter::Resultado::Impreso);
+    QVERIFY2(carpeta->dialogs->shown.isEmpty(), qPrintable(carpeta->dialogs->texts().join(u'|')));
+    QVERIFY(TamanoArchivo(pdf.outputFileName()) > 0);
+
+    // The same page on a picture of five pixels a millimetre.
+    QImage hoja(1050, 1485, QImage::Format_RGB32);
+    hoja.setDotsPerMeterX(5000);
+    hoja.setDotsPerMeterY(5000);
+    hoja.fill(Qt::white);
+    QPainter pintor(&hoja);
+    QCOMPARE(printer.DibujarPlantilla(xml, pintor, MetricasImpresora::DeDispositivo(hoja)), Tkqxmlprinter::Resultado::Impreso);
+    pintor.end();
+    QVERIFY(Parecido(Pixel(hoja, 52, 52), QColor(255, 0, 0)));
+    QVERIFY(Parecido(Pixel(hoja, 447, 347), QColor(255, 255, 0)));
+    QVERIFY(Parecido(Pixel(hoja, 552, 52), QColor(0, 0, 255)));
+    QVERIFY(Parecido(Pixel(hoja, 847, 447), QColor(0, 255, 0)));
 }
 
 void TstImagenes::descripciones()

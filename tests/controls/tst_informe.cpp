@@ -75,6 +75,9 @@ private slots:
     void pintaDondeMaqueta();
     void celdaComoDrawText_data();
     void celdaComoDrawText();
+    void numeroNuncaCortado_data();
+    void numeroNuncaCortado();
+    void letraDeMedidasArial();
     void imprimeRango();
     void vistaPrevia();
     void impresionFallidaAvisa();
@@ -258,6 +261,116 @@ void TestInforme::celdaComoDrawText()
         QVERIFY2(qAbs(a - b) <= 1, qPrintable(QStringLiteral("%1 against %2").arg(a).arg(b)));
     const QRect columna(qRound((TInforme::Margen + 40) * pxmm), banda.top(), qRound(30 * pxmm), banda.height());
     QVERIFY(columna.adjusted(-1, 0, 1, 0).contains(pintada) || pintada.isEmpty());
+}
+
+void TestInforme::numeroNuncaCortado_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<double>("ancho");   // the column, mm
+    QTest::addColumn<int>("alineacion");
+    // The listings' price (22.5 mm) and surface (15.1 mm) columns.
+    QTest::newRow("cabe") << "150.000,00 €" << 22.5 << int(Qt::AlignRight);
+    QTest::newRow("un millón") << "1.000.000,00 €" << 22.5 << int(Qt::AlignRight);
+    QTest::newRow("1,25 millones") << "1.250.000,00 €" << 22.5 << int(Qt::AlignRight);
+    QTest::newRow("12,5 millones") << "12.500.000,00 €" << 22.5 << int(Qt::AlignRight);
+    QTest::newRow("el mayor importe") << "999.999.999,99 €" << 22.5 << int(Qt::AlignRight);
+    QTest::newRow("100.000 m2") << "100.000,0" << 15.1 << int(Qt::AlignRight);
+    QTest::newRow("1.500.000 m2") << "1.500.000,0" << 15.1 << int(Qt::AlignRight);
+    QTest::newRow("código a la izquierda") << "123456789012345" << 17.2 << int(Qt::AlignLeft);
+}
+
+// A number too wide for its column is drawn whole, smaller, inside the
+// column: its ink is QPainter::drawText's ink of the whole text, scaled
+// alike in both directions, on the column's side it is aligned to.
+void TestInforme::numeroNuncaCortado()
+{
+    QFETCH(QString, texto);
+    QFETCH(double, ancho);
+    QFETCH(int, alineacion);
+    TDisenoInforme d;
+    TColumnaInforme c;
+    c.Izquierda = 40;
+    c.Ancho = ancho;
+    c.Alineacion = Qt::Alignment(alineacion);
+    c.Numero = true;
+    c.Texto = [texto](int) { return texto; };
+    d.Columnas = {c};
+    TInforme informe(d, 1);
+
+    // The row alone, finely: 40 pixels a millimetre, with room for the
+    // whole text on either side of the column.
+    const double pxmm = 40;
+    const double x0 = TInforme::Margen + 40 - ancho - 5;
+    const double y0 = TInforme::Margen + TInforme::AltoCabecera;
+    const QSize medidas(qRound((3 * ancho + 10) * pxmm), qRound(5.3 * pxmm) - 6);
+    const auto pintar = [&](const std::function<void(QPainter &)> &f) {
+        QImage img(medidas, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(pxmm, pxmm);
+        p.translate(-x0, -y0);
+        f(p);
+        return img;
+    };
+    const QImage nuestra = pintar([&](QPainter &p) { informe.PintarPagina(p, 0); });
+    QFont letra;
+    letra.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    letra.setStyleHint(QFont::SansSerif);
+    letra.setHintingPreference(QFont::PreferNoHinting);
+    letra.setPixelSize(qRound(12 * 25.4 / 96.0 * 100));
+    const QImage entera = pintar([&](QPainter &p) {
+        p.translate(TInforme::Margen, TInforme::Margen);
+        p.scale(0.01, 0.01);
+        p.setFont(letra);
+        p.drawText(QRectF(4000, 3250, ancho * 100, 530), alineacion | Qt::AlignVCenter | Qt::TextDontClip, texto);
+    });
+    const auto tinta = [](const QImage &img) {
+        QRect caja;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128)
+                    caja |= QRect(x, y, 1, 1);
+        return caja;
+    };
+    const QRect pintada = tinta(nuestra);
+    const QRect esperada = tinta(entera);
+    QVERIFY(!pintada.isEmpty() && !esperada.isEmpty());
+    const QRect columna(qRound((ancho + 5) * pxmm), 0, qRound(ancho * pxmm), medidas.height());
+    QVERIFY2(columna.adjusted(-1, 0, 1, 0).contains(pintada),
+             qPrintable(QStringLiteral("ink from %1 to %2, column from %3 to %4")
+                            .arg(pintada.left()).arg(pintada.right()).arg(columna.left()).arg(columna.right())));
+    // Whole: as wide as the whole text's ink at the scale of its height.
+    const double escala = double(pintada.height()) / esperada.height();
+    QVERIFY(escala <= 1.0 + 0.03);
+    QVERIFY2(qAbs(pintada.width() - esperada.width() * escala) <= esperada.width() * 0.02 + 2,
+             qPrintable(QStringLiteral("ink %1 wide, the whole text %2 at %3").arg(pintada.width()).arg(esperada.width()).arg(escala)));
+    if (esperada.width() <= columna.width()) {
+        // It fits: exactly where drawText puts it.
+        QVERIFY(qAbs(pintada.left() - esperada.left()) <= 1 && qAbs(pintada.right() - esperada.right()) <= 1);
+    } else if (alineacion & Qt::AlignRight) {
+        // Against the column's edge, the last figure's margin made smaller.
+        QVERIFY(pintada.right() >= esperada.right() - 1 && pintada.right() <= columna.right() + 1);
+    } else {
+        QVERIFY(pintada.left() <= esperada.left() + 1 && pintada.left() >= columna.left() - 1);
+    }
+    // On the row's baseline, inside the height the whole text takes.
+    QVERIFY(pintada.top() >= esperada.top() - 1 && pintada.bottom() <= esperada.bottom() + 1);
+}
+
+// The listings were measured for Arial: the set-up installs a family of
+// the same widths, which the reports take before any other.
+void TestInforme::letraDeMedidasArial()
+{
+    QFont letra;
+    letra.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    letra.setStyleHint(QFont::SansSerif);
+    letra.setPixelSize(1000);
+    const QString familia = QFontInfo(letra).family();
+    QVERIFY2(familia == QLatin1String("Arial") || familia == QLatin1String("Liberation Sans"), qPrintable(familia));
+    // Arial's digits are 556 thousandths of the letter's size.
+    QCOMPARE(qRound(QFontMetricsF(letra).horizontalAdvance(QStringLiteral("0"))), 556);
 }
 
 void TestInforme::imprimeRango()

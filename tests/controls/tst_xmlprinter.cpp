@@ -1,12 +1,16 @@
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <stdexcept>
 
 #include "kqxmlprinter.h"
@@ -418,6 +422,71 @@ private slots:
         QCOMPARE(printer.ImprimirPlantilla(f, "Rota", pdf), Resultado::Error);
         QCOMPARE(pf.dialogs->shown.size(), 2);
         QVERIFY(!QFile::exists(dir.filePath("rota.pdf")));
+    }
+
+    // What the XML and picture readers say reaches the user in Spanish, in
+    // one box naming the cause, whether or not Qt's own translation is loaded.
+    void textosDeLaBiblioteca_data()
+    {
+        QTest::addColumn<QString>("contenido");
+        QTest::addColumn<QStringList>("mensaje");
+        const QString bueno = objeto(10, 10, 50, 10, "left", "Bueno", "texto");
+        QTest::newRow("etiquetas cruzadas")
+            << plantilla(bueno + "<objeto><left>10</left><id>Roto</id><type>texto</type><align>left</objeto>")
+            << QStringList{"Objeto 2", "línea 4, columna", "la etiqueta <align> se cierra con </objeto>"};
+        QTest::newRow("documento cortado") << QString("<plantilla><objeto><left>1</left>")
+                                           << QStringList{"línea 1", "el documento termina sin cerrar todas sus etiquetas"};
+        QTest::newRow("atributo repetido") << QString("<plantilla a='1' a='2'>") + bueno + "</plantilla>"
+                                           << QStringList{"línea 1", "el atributo 'a' está repetido"};
+        QTest::newRow("no es una imagen") << plantilla(bueno + objeto(1, 1, 10, 10, "left", "texto.jpg", "imagen"))
+                                          << QStringList{"Objeto 2 (id \"texto.jpg\")", "no se puede leer la imagen",
+                                                         "no es una imagen de un formato conocido"};
+        QTest::newRow("jpeg dañado") << plantilla(bueno + objeto(1, 1, 10, 10, "left", "cortada.jpg", "imagen"))
+                                     << QStringList{"Objeto 2 (id \"cortada.jpg\")", "no se puede leer la imagen",
+                                                    "los datos de la imagen están dañados o incompletos"};
+    }
+    void textosDeLaBiblioteca()
+    {
+        QFETCH(QString, contenido);
+        QFETCH(QStringList, mensaje);
+        testutil::ProgramFolder pf(false);
+        QDir dir(pf.path());
+        QVERIFY(escribir(dir.filePath("texto.jpg"), "Esto es texto, no una foto.\n"));
+        // A JPEG's header with no picture after it.
+        QByteArray foto;
+        {
+            QBuffer b(&foto);
+            QVERIFY(b.open(QIODevice::WriteOnly) && QImage(200, 200, QImage::Format_RGB32).save(&b, "JPG"));
+        }
+        QVERIFY(escribir(dir.filePath("cortada.jpg"), foto.left(foto.indexOf("\xff\xda"))));
+        const QString f = crear(dir, "rota.xml", contenido);
+
+        QStringList textos;
+        for (const bool conTraduccion : {false, true}) {
+            QTranslator traduccion;
+            if (conTraduccion) {
+                QVERIFY(traduccion.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
+                                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+                QCoreApplication::installTranslator(&traduccion);
+            }
+            Tkqxmlprinter printer;
+            QPrinter pdf(QPrinter::HighResolution);
+            pdf.setOutputFormat(QPrinter::PdfFormat);
+            pdf.setOutputFileName(dir.filePath("rota.pdf"));
+            pf.dialogs->shown.clear();
+            QCOMPARE(printer.ImprimirPlantilla(f, "Rota", pdf), Resultado::Error);
+            QCoreApplication::removeTranslator(&traduccion);
+            QCOMPARE(pf.dialogs->shown.size(), 1);
+            textos << pf.dialogs->shown.first().text;
+        }
+        QCOMPARE(textos[1], textos[0]);
+        const QString texto = textos[0];
+        QVERIFY2(texto.startsWith("La plantilla " + f + " no se puede imprimir.\r"), qPrintable(texto));
+        for (const QString &parte : mensaje)
+            QVERIFY2(texto.contains(parte), qPrintable(texto));
+        // Nothing of Qt's texts in English.
+        for (const char *ingles : {"mismatch", "Premature", "redefined", "Unsupported", "Unable", "image data"})
+            QVERIFY2(!texto.contains(QLatin1String(ingles)), qPrintable(texto));
     }
 
     void fallosAlImprimir()

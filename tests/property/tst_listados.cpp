@@ -105,6 +105,8 @@ private slots:
     void lugarPorProvinciaYPueblo();
     void formatos_data();
     void formatos();
+    void numerosEnteros_data();
+    void numerosEnteros();
     void sombreado_data();
     void sombreado();
     void agrupadoPorProvincia();
@@ -317,6 +319,121 @@ void TestListados::formatos()
     if (!HayPdftotext())
         QSKIP("pdftotext (poppler-utils) is not installed");
     QVERIFY(imprimir(*f).value(0).contains(esperado));
+}
+
+void TestListados::numerosEnteros_data()
+{
+    QTest::addColumn<QString>("clase");
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<QVariantList>("valores");
+    QTest::addColumn<QStringList>("textos");
+    const QVariantList precios{1000000.0, 1250000.0, 12500000.0, 999999999.99};
+    const QStringList textosPrecios{"1.000.000,00 €", "1.250.000,00 €", "12.500.000,00 €", "999.999.999,99 €"};
+    const QVariantList superficies{100000.0, 1500000.0};
+    const QStringList textosSuperficies{"100.000,0", "1.500.000,0"};
+    QTest::newRow("cartera, precio") << "cartera" << "Precio" << precios << textosPrecios;
+    QTest::newRow("cartera, superficie") << "cartera" << "Superficie" << superficies << textosSuperficies;
+    QTest::newRow("por provincia, precio") << "provincias" << "Precio" << precios << textosPrecios;
+    QTest::newRow("por provincia, superficie") << "provincias" << "Superficie" << superficies << textosSuperficies;
+    QTest::newRow("demandas, precio hasta") << "demandas" << "Precio hasta" << precios << textosPrecios;
+    QTest::newRow("demandas, superficie mínima")
+        << "demandas" << "Sup.Min" << QVariantList{100000, 1500000} << textosSuperficies;
+}
+
+// Large amounts are printed whole inside their column: in the PDF each
+// word of the number lies in the column, and the page as poppler renders
+// it has ink from the number's first figure to its last.
+void TestListados::numerosEnteros()
+{
+    QFETCH(QString, clase);
+    QFETCH(QString, columna);
+    QFETCH(QVariantList, valores);
+    QFETCH(QStringList, textos);
+    for (const char *programa : {"pdftotext", "pdftoppm"})
+        QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(programa)).isEmpty(),
+                 "poppler-utils is installed by scripts/install-deps.sh");
+    const QString fecha = QStringLiteral("2024-05-01 10:30:00");
+    for (int i = 0; i < valores.size(); ++i) {
+        const bool precio = columna.startsWith(QLatin1String("Precio"));
+        const QVariantList resto{fecha, 1, 2, precio ? QVariant(90) : valores[i], precio ? valores[i] : QVariant(0.0)};
+        if (clase == QLatin1String("demandas"))
+            demanda(i + 1, 39, 75, resto);
+        else
+            inmueble(i + 1, 39, 75, resto);
+    }
+    auto f = Crear(clase);
+    const int c = Columna(*f, columna);
+    QVERIFY(c >= 0);
+    const TColumnaInforme &col = f->Informe().Diseno().Columnas.at(c);
+    for (int i = 0; i < textos.size(); ++i)
+        QVERIFY(textos.contains(f->Informe().TextoCelda(i, c)));
+
+    const QString pdf = QDir(carpeta->path()).filePath(QStringLiteral("grandes.pdf"));
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(pdf);
+    QVERIFY(f->Imprimir(&impresora));
+
+    // Words with their boxes, in points.
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QVERIFY(texto.waitForFinished(60000));
+    struct Palabra {
+        QString texto;
+        QRectF caja;   // mm
+    };
+    QList<Palabra> palabras;
+    static const QRegularExpression palabra(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const double mmPunto = 25.4 / 72;
+    for (auto it = palabra.globalMatch(QString::fromUtf8(texto.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        palabras.append({m.captured(5), QRectF(QPointF(m.captured(1).toDouble() * mmPunto, m.captured(2).toDouble() * mmPunto),
+                                               QPointF(m.captured(3).toDouble() * mmPunto, m.captured(4).toDouble() * mmPunto))});
+    }
+
+    // The first page as printed, ten pixels a millimetre.
+    const QString base = QDir(carpeta->path()).filePath(QStringLiteral("pagina"));
+    QProcess ppm;
+    ppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-f"), QStringLiteral("1"),
+                                           QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"),
+                                           QStringLiteral("-singlefile"), pdf, base});
+    QVERIFY(ppm.waitForFinished(60000));
+    const QImage pagina(base + QStringLiteral(".png"));
+    QVERIFY(!pagina.isNull());
+    const double pxmm = pagina.width() / TInforme::AnchoPapel;
+
+    const double izquierda = TInforme::Margen + col.Izquierda;
+    const double derecha = izquierda + col.Ancho;
+    for (const QString &numero : textos) {
+        const QStringList partes = numero.split(u' ');
+        int desde = -1;
+        for (int i = 0; i + partes.size() <= palabras.size() && desde < 0; ++i) {
+            bool igual = true;
+            for (int k = 0; k < partes.size() && igual; ++k)
+                igual = palabras[i + k].texto == partes[k];
+            if (igual)
+                desde = i;
+        }
+        QVERIFY2(desde >= 0, qPrintable(numero));
+        const QRectF primera = palabras[desde].caja;
+        const QRectF ultima = palabras[desde + partes.size() - 1].caja;
+        QVERIFY2(primera.left() >= izquierda - 0.2 && ultima.right() <= derecha + 0.2,
+                 qPrintable(QStringLiteral("%1 printed from %2 to %3 mm, its column goes from %4 to %5 mm")
+                                .arg(numero).arg(primera.left()).arg(ultima.right()).arg(izquierda).arg(derecha)));
+
+        // The ink of the row around the column: the first figure to the last.
+        QRect tinta;
+        const int arriba = qRound(primera.top() * pxmm), abajo = qRound(primera.bottom() * pxmm);
+        for (int y = arriba; y <= abajo; ++y)
+            for (int x = qRound((izquierda - 2) * pxmm); x <= qRound((derecha + 0.5) * pxmm); ++x)
+                if (qGray(pagina.pixel(x, y)) < 128)
+                    tinta |= QRect(x, y, 1, 1);
+        QVERIFY2(qAbs(tinta.left() / pxmm - primera.left()) <= 0.6 && qAbs((tinta.right() + 1) / pxmm - ultima.right()) <= 0.6,
+                 qPrintable(QStringLiteral("%1: ink from %2 to %3 mm, text from %4 to %5 mm")
+                                .arg(numero).arg(tinta.left() / pxmm).arg((tinta.right() + 1) / pxmm)
+                                .arg(primera.left()).arg(ultima.right())));
+    }
 }
 
 void TestListados::sombreado_data()
