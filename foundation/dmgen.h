@@ -20,6 +20,9 @@ public:
     QString GetDatabaseName() const { return QStringLiteral("beta"); }
     bool PathCambiado() const;
     void ConectarBD();
+    // Connects again also to the same folder when the last attempt failed:
+    // a disk may have been plugged in meanwhile.
+    void ReintentarConexion();
     bool ProbarBD();
     // The main program's one-time additions to an older database: the
     // portfolio's place index and the demand columns. Connecting alone

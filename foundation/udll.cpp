@@ -233,14 +233,25 @@ void LimpiarCopiasParciales(const QString &destino)
             qCWarning(lcFoundation).noquote() << "No se puede borrar" << dir.filePath(n);
 }
 
-void CopiaAutomatica(const QString &origen, const QString &destino)
+QString CopiaAutomatica(const QString &origen, const QString &destino)
 {
     const QString sec = QStringLiteral("Preferencias");
+    // A counter that cannot be written (a full disk) does not stop the
+    // start, nor a backup that is due: the first reason goes to the caller.
+    QString fallo;
+    const auto escribir = [&](const QString &clave, const QString &valor) {
+        try {
+            EscribirIni(sec, clave, valor);
+        } catch (const std::exception &e) {
+            if (fallo.isEmpty())
+                fallo = QString::fromStdString(e.what());
+        }
+    };
     bool ok = false;
     int n = LeerIni(sec, QStringLiteral("AutoBackupNumero")).trimmed().toInt(&ok);
     if (!ok || n < 1) {   // a word, 0 or a negative period: the default
         n = 20;
-        EscribirIni(sec, QStringLiteral("AutoBackupNumero"), QStringLiteral("20"));
+        escribir(QStringLiteral("AutoBackupNumero"), QStringLiteral("20"));
     }
     int c = LeerIni(sec, QStringLiteral("BackupDesde")).trimmed().toInt(&ok);
     c = ok ? c + 1 : 1;
@@ -252,7 +263,8 @@ void CopiaAutomatica(const QString &origen, const QString &destino)
             ShowMessage(QStringLiteral("No se ha podido realizar la copia de seguridad:\r") + error);
     }
     if (LeerIniSiNo(sec, QStringLiteral("AutoBackup")))
-        EscribirIni(sec, QStringLiteral("BackupDesde"), QString::number(c));
+        escribir(QStringLiteral("BackupDesde"), QString::number(c));
+    return fallo;
 }
 
 bool AcercaDe()

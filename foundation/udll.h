@@ -24,7 +24,8 @@ QString CopiaSeguridad(const QString &origen, const QString &destino, QString *e
 // `destino`, unless a backup is being made there now.
 void LimpiarCopiasParciales(const QString &destino);
 
-// The start-up backup, every n-th start.
-void CopiaAutomatica(const QString &origen, const QString &destino);
+// The start-up backup, every n-th start. A counter that cannot be written
+// is no reason to stop: the first such failure is returned (empty when none).
+QString CopiaAutomatica(const QString &origen, const QString &destino);
 
 bool AcercaDe();
