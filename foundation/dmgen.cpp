@@ -116,12 +116,21 @@ void Tdmgeneral::ConectarBD()
     }
 }
 
+void Tdmgeneral::ReintentarConexion()
+{
+    if (m_fallo)
+        m_ruta.clear();
+    ConectarBD();
+}
+
 void Tdmgeneral::Recuperar()
 {
     // A save or a backup cut short by a crash is finished or cleared before
     // anything reads the pictures; a failure here is retried at the next start.
+    // Another program's database, set by mistake as ours, is never written.
     try {
-        TFicherosPendientes::Recuperar(GetDatabaseName());
+        if (TTable::tableExists(QSqlDatabase::database(GetDatabaseName(), false), QStringLiteral("FMINM")))
+            TFicherosPendientes::Recuperar(GetDatabaseName());
     } catch (const std::exception &e) {
         qCWarning(lcFoundation) << "pending files not recovered:" << e.what();
     }
@@ -159,6 +168,10 @@ void Tdmgeneral::CompletarEstructura()
 
 bool Tdmgeneral::ProbarBD()
 {
+    if (m_fallo) {
+        ShowMessage(QStringLiteral("No se ha podido abrir la base de datos.\r") + m_error);
+        return false;
+    }
     try {
         tbtest->Close();
         tbtest->Open();

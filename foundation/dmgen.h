@@ -9,8 +9,9 @@ class Tdmgeneral : public QObject {
     Q_OBJECT
 public:
     // Connecting also finishes the picture work a killed save left, under a
-    // write lock of its own. The upgrade connects without it: it writes
-    // nothing outside its one transaction, and vz, which it starts, does it.
+    // write lock of its own. Only vz, whose forms save pictures, does it:
+    // the upgrade writes nothing outside its one transaction, and paises and
+    // Terrolan never touch pictures.
     enum class Recuperacion { AlConectar, Ninguna };
 
     explicit Tdmgeneral(QObject *parent = nullptr, Recuperacion recuperacion = Recuperacion::AlConectar);   // connects
@@ -19,6 +20,9 @@ public:
     QString GetDatabaseName() const { return QStringLiteral("beta"); }
     bool PathCambiado() const;
     void ConectarBD();
+    // Connects again also to the same folder when the last attempt failed:
+    // a disk may have been plugged in meanwhile.
+    void ReintentarConexion();
     bool ProbarBD();
     // The main program's one-time additions to an older database: the
     // portfolio's place index and the demand columns. Connecting alone

@@ -32,6 +32,10 @@ Tdmprovincias::~Tdmprovincias()
 
 void Tdmprovincias::DataModuleCreate()
 {
+    // Without a connection there is nothing to ask about: the program's own
+    // test of the database tells the user what is wrong.
+    if (!tbPueblo->database().isOpen())
+        return;
     for (TTable *t : {tbPueblo, tbProvincia, tbpaises}) {
         try {
             t->Open();
@@ -47,6 +51,24 @@ void Tdmprovincias::DataModuleCreate()
             return;
         }
     }
+}
+
+void Tdmprovincias::Cerrar()
+{
+    m_consultaProvincia.reset();
+    m_consultaPueblo.reset();
+    m_provincias.clear();
+    m_pueblos.clear();
+    m_pueblosBuscados = 0;
+    m_pueblosCompletos = false;
+    for (TTable *t : {tbPueblo, tbProvincia, tbpaises})
+        t->Close();
+}
+
+void Tdmprovincias::Abrir()
+{
+    Cerrar();
+    DataModuleCreate();
 }
 
 QString Tdmprovincias::CodigoPais() const

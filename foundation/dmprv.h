@@ -13,6 +13,12 @@ public:
     explicit Tdmprovincias(QObject *parent = nullptr);   // opens the tables
     ~Tdmprovincias() override;
 
+    // Around a new connection of the program: the tables opened on the old
+    // one are closed, then opened on the new one (asking, as on creation,
+    // when one cannot be opened).
+    void Cerrar();
+    void Abrir();
+
     QString CodigoPais() const;
     QString NombreProvincia(int provincia);
     QString NombrePueblo(int provincia, int pueblo);

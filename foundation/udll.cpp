@@ -1,6 +1,7 @@
 #include "udll.h"
 
 #include "kqfichero.h"
+#include "kqini.h"
 #include "kqsqlite.h"
 #include "ulog.h"
 #include "upath.h"
@@ -18,10 +19,12 @@
 #include <QLockFile>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 constexpr int kIteraciones = 100000;
@@ -125,9 +128,40 @@ bool CopiarDirectorio(const QString &origen, const QString &destino)
 namespace {
 QString candado(const QString &destino) { return QDir(destino).filePath(QStringLiteral(".copia-en-curso.lock")); }
 const QString kParcial = QStringLiteral(".parcial");
+
+// Automatic copies carry their kind in the name: only they are removed
+// when newer ones are made; a copy the user asked for stays.
+const QString kAutomatica = QStringLiteral("-automatica");
+constexpr int kCopiasAutomaticas = 5;
+
+// Keeps the newest automatic copies. An older one is first renamed as cut
+// short, so that one that cannot be removed whole never passes for a
+// complete copy and the next start clears it.
+void PurgarCopiasAutomaticas(const QString &destino)
+{
+    static const QRegularExpression nombre(QStringLiteral("^\\d{8}-\\d{6}") + kAutomatica + QStringLiteral("(-\\d+)?$"));
+    const QDir dir(destino);
+    QStringList copias;
+    for (const QString &n : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        if (nombre.match(n).hasMatch())
+            copias << n;
+    std::sort(copias.begin(), copias.end(), [](const QString &a, const QString &b) {
+        // The same second: "-2" after the first, "-10" after "-9".
+        const QString sa = a.left(15), sb = b.left(15);
+        if (sa != sb)
+            return sa < sb;
+        return a.section(u'-', 3).toInt() < b.section(u'-', 3).toInt();
+    });
+    for (int i = 0; i + kCopiasAutomaticas < copias.size(); ++i) {
+        const QString vieja = dir.filePath(copias.at(i));
+        const QString cortada = vieja + kParcial;
+        if (QFileInfo::exists(cortada) || !QDir().rename(vieja, cortada) || !QDir(cortada).removeRecursively())
+            qCWarning(lcFoundation).noquote() << "No se puede borrar la copia de seguridad" << vieja;
+    }
+}
 } // namespace
 
-QString CopiaSeguridad(const QString &origen, const QString &destino, QString *error)
+QString CopiaSeguridad(const QString &origen, const QString &destino, QString *error, TipoCopia tipo)
 {
     // One backup at a time into a folder; the lock also tells the clean-up
     // of cut-short copies that this one is alive.
@@ -137,11 +171,17 @@ QString CopiaSeguridad(const QString &origen, const QString &destino, QString *e
     }
     QLockFile bloqueo(candado(destino));
     if (!bloqueo.tryLock(30000)) {
-        *error = QStringLiteral("Otro programa está haciendo una copia de seguridad en %1").arg(destino);
+        // Only a lock held by another program means another backup; a lock
+        // file that cannot be made (a full or read-only disk) says why.
+        if (bloqueo.error() == QLockFile::LockFailedError)
+            *error = QStringLiteral("Otro programa está haciendo una copia de seguridad en %1").arg(destino);
+        else
+            *error = MotivoSinBloqueo(bloqueo, destino, candado(destino));
         return {};
     }
     // A new folder every time: a failed copy never replaces a good one.
-    const QString base = QDir(destino).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString base = QDir(destino).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))
+                                                + (tipo == TipoCopia::Automatica ? kAutomatica : QString()));
     QString carpeta = base;
     for (int n = 2; QFileInfo::exists(carpeta); ++n)
         carpeta = base + QStringLiteral("-%1").arg(n);
@@ -175,6 +215,8 @@ QString CopiaSeguridad(const QString &origen, const QString &destino, QString *e
         QDir(temporal).removeRecursively();
         return {};
     }
+    if (tipo == TipoCopia::Automatica)
+        PurgarCopiasAutomaticas(destino);
     return carpeta;
 }
 
@@ -191,26 +233,38 @@ void LimpiarCopiasParciales(const QString &destino)
             qCWarning(lcFoundation).noquote() << "No se puede borrar" << dir.filePath(n);
 }
 
-void CopiaAutomatica(const QString &origen, const QString &destino)
+QString CopiaAutomatica(const QString &origen, const QString &destino)
 {
     const QString sec = QStringLiteral("Preferencias");
+    // A counter that cannot be written (a full disk) does not stop the
+    // start, nor a backup that is due: the first reason goes to the caller.
+    QString fallo;
+    const auto escribir = [&](const QString &clave, const QString &valor) {
+        try {
+            EscribirIni(sec, clave, valor);
+        } catch (const std::exception &e) {
+            if (fallo.isEmpty())
+                fallo = QString::fromStdString(e.what());
+        }
+    };
     bool ok = false;
     int n = LeerIni(sec, QStringLiteral("AutoBackupNumero")).trimmed().toInt(&ok);
     if (!ok || n < 1) {   // a word, 0 or a negative period: the default
         n = 20;
-        EscribirIni(sec, QStringLiteral("AutoBackupNumero"), QStringLiteral("20"));
+        escribir(QStringLiteral("AutoBackupNumero"), QStringLiteral("20"));
     }
     int c = LeerIni(sec, QStringLiteral("BackupDesde")).trimmed().toInt(&ok);
     c = ok ? c + 1 : 1;
     if (LeerIniSiNo(sec, QStringLiteral("AutoBackup")) && c % n == 0) {
         QString error;
-        if (!CopiaSeguridad(origen, destino, &error).isEmpty())
+        if (!CopiaSeguridad(origen, destino, &error, TipoCopia::Automatica).isEmpty())
             ShowMessage(QStringLiteral("Copia de seguridad realizada...."));
         else
             ShowMessage(QStringLiteral("No se ha podido realizar la copia de seguridad:\r") + error);
     }
     if (LeerIniSiNo(sec, QStringLiteral("AutoBackup")))
-        EscribirIni(sec, QStringLiteral("BackupDesde"), QString::number(c));
+        escribir(QStringLiteral("BackupDesde"), QString::number(c));
+    return fallo;
 }
 
 bool AcercaDe()

@@ -92,8 +92,10 @@ Identidad identidad(const struct stat &st)
     return {st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
 }
 
-// Why the lock file could not be made. Qt says only "unknown" when the
-// lock file was created but its few bytes did not fit on the disk.
+} // namespace
+
+// Qt says only "unknown" when the lock file was created but its few bytes
+// did not fit on the disk.
 QString MotivoSinBloqueo(const QLockFile &lock, const QString &carpeta, const QString &fichero)
 {
     const QString escribir = QStringLiteral("No se puede escribir el fichero %1: %2");
@@ -113,8 +115,6 @@ QString MotivoSinBloqueo(const QLockFile &lock, const QString &carpeta, const QS
     }
     return QStringLiteral("No se puede bloquear el fichero %1").arg(fichero);
 }
-
-} // namespace
 
 // One file's lines, with the first header of each section found by name.
 struct KqIniFile::Contenido {

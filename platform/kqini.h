@@ -16,6 +16,12 @@ public:
     explicit IniError(const QString &msg) : std::runtime_error(msg.toStdString()) {}
 };
 
+class QLockFile;
+
+// Why a lock file (of an INI file, of a backup folder) could not be made:
+// a full or read-only disk, missing rights, or just "cannot lock".
+QString MotivoSinBloqueo(const QLockFile &lock, const QString &carpeta, const QString &fichero);
+
 class KqIniFile {
 public:
     explicit KqIniFile(QString fileName);

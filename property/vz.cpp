@@ -1,6 +1,7 @@
 #include "vz.h"
 
 #include "kqdialogs.h"
+#include "kqini.h"
 #include "kqlauncher.h"
 #include "udialog.h"
 #include "udll.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QStyleFactory>
+#include <utility>
 
 QString FechaCorta(const QDate &d)
 {
@@ -32,6 +34,21 @@ bool esHoy(const QString &texto)
     return d == QDate::currentDate();
 }
 
+// The main program's additions to a database it has just connected to.
+void completarBase(Tdmgeneral &dm)
+{
+    // The first start on a large older portfolio builds its place index,
+    // which takes seconds: say so instead of showing nothing.
+    std::unique_ptr<Tfresperando> espera;
+    if (dm.FaltaIndiceCartera()) {
+        espera = std::make_unique<Tfresperando>();
+        espera->show();
+        espera->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);   // once, so it is on screen
+    }
+    dm.CompletarEstructura();
+}
+
 ResultadoArranque secuencia(SesionVz &s)
 {
     // Splash.
@@ -49,31 +66,33 @@ ResultadoArranque secuencia(SesionVz &s)
 
     QApplication::setApplicationName(QStringLiteral("Casmira. Gestion de inmuebles"));
 
+    // A date or counter of the start that cannot be written (a full disk) is
+    // said once; the agency still gets to its data.
+    bool ajusteAvisado = false;
+    const auto ajusteNoGrabado = [&ajusteAvisado](const QString &error) {
+        if (error.isEmpty() || std::exchange(ajusteAvisado, true))
+            return;
+        ShowMessage(QStringLiteral("No se han podido guardar los datos del arranque.\r") + error);
+    };
+
     // Version check, at most once a day.
     if (LeerIniSiNo(kPref, QStringLiteral("AutoCheckWeb")) && !esHoy(LeerIni(kPref, QStringLiteral("LastCheckWeb")))) {
         ComprobarVersion(false);
-        EscribirIni(kPref, QStringLiteral("LastCheckWeb"), FechaCorta(QDate::currentDate()));
+        try {
+            EscribirIni(kPref, QStringLiteral("LastCheckWeb"), FechaCorta(QDate::currentDate()));
+        } catch (const IniError &e) {
+            ajusteNoGrabado(QString::fromStdString(e.what()));
+        }
     }
 
+    // Only a missing engine ends the start here (it has been reported and its
+    // installer started); a wrong folder or file is for the test below,
+    // which offers the preferences to correct it.
     s.dmgeneral = std::make_unique<Tdmgeneral>();
-    if (s.dmgeneral->FalloConexion()) {
-        // A missing engine has been reported already; any other cause is said here.
-        if (!s.dmgeneral->UltimoError().contains(QLatin1String("error $2108")))
-            ShowMessage(QStringLiteral("No se ha podido abrir la base de datos.\r") + s.dmgeneral->UltimoError());
+    if (s.dmgeneral->FalloConexion() && s.dmgeneral->UltimoError().contains(QLatin1String("error $2108")))
         return ResultadoArranque::SinConexion;
-    }
-    {
-        // The first start on a large older portfolio builds its place index,
-        // which takes seconds: say so instead of showing nothing.
-        std::unique_ptr<Tfresperando> espera;
-        if (s.dmgeneral->FaltaIndiceCartera()) {
-            espera = std::make_unique<Tfresperando>();
-            espera->show();
-            espera->repaint();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);   // once, so it is on screen
-        }
-        s.dmgeneral->CompletarEstructura();
-    }
+    if (!s.dmgeneral->FalloConexion())
+        completarBase(*s.dmgeneral);
 
     s.dmprovincias = std::make_unique<Tdmprovincias>();
 
@@ -84,17 +103,25 @@ ResultadoArranque secuencia(SesionVz &s)
     if (!ComprobarClaveAcceso())
         return ResultadoArranque::Bloqueado;
 
-    // Two chances to correct the databases folder.
+    // Two chances to correct the databases folder. What was opened on the
+    // old connection follows the new one.
     bool probada = false;
     for (int i = 0; i < 2 && !probada; ++i) {
         probada = s.dmgeneral->ProbarBD();
         if (!probada) {
             MostrarConfiguracion();
-            s.dmgeneral->ConectarBD();
+            if (s.dmgeneral->PathCambiado() || s.dmgeneral->FalloConexion()) {
+                s.dmprovincias->Cerrar();
+                s.dmgeneral->ReintentarConexion();
+                if (!s.dmgeneral->FalloConexion()) {
+                    completarBase(*s.dmgeneral);
+                    s.dmprovincias->Abrir();
+                }
+            }
         }
     }
 
-    CopiaAutomatica(PathDatabases(), PathBackup());
+    ajusteNoGrabado(CopiaAutomatica(PathDatabases(), PathBackup()));
 
     // A test that passed holds: the copy does not touch the database.
     if (probada || s.dmgeneral->ProbarBD()) {

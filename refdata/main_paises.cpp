@@ -11,10 +11,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     CargarTraduccionesQt();
     TituloAplicacionPaises();
-    Tdmgeneral dm;
+    const auto dm = ConectarBaseDatos();
     int rc = 0;
     try {
-        const auto ventana = ArrancarPaises(dm, app.arguments().mid(1));
+        const auto ventana = ArrancarPaises(*dm, app.arguments().mid(1));
         if (!ventana)
             return 1;
         ventana->show();

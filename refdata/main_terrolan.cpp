@@ -14,8 +14,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     CargarTraduccionesQt();
-    Tdmgeneral dm;
-    if (!ConexionAbierta(dm))
+    const auto dm = ConectarBaseDatos();
+    if (!ConexionAbierta(*dm))
         return 1;
     TFicheroDescargado::LimpiarRestos(DirectorioPrograma());
     // The wizard hides while it imports and the progress windows come and

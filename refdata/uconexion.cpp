@@ -5,6 +5,11 @@
 #include "dmgen.h"
 #include "kqdialogs.h"
 
+std::unique_ptr<Tdmgeneral> ConectarBaseDatos()
+{
+    return std::make_unique<Tdmgeneral>(nullptr, Tdmgeneral::Recuperacion::Ninguna);
+}
+
 bool ConexionAbierta(const Tdmgeneral &dm)
 {
     if (!dm.FalloConexion())

@@ -2,12 +2,17 @@
 // The start of paises and Terrolan: both need the database the data module
 // opened, and end without it.
 //
-//   Tdmgeneral dm;
-//   if (!ConexionAbierta(dm))
+//   const auto dm = ConectarBaseDatos();
+//   if (!ConexionAbierta(*dm))
 //       return 1;
 #include <QString>
+#include <memory>
 
 class Tdmgeneral;
+
+// The data module of paises and Terrolan. They never touch pictures, so
+// connecting writes nothing: finishing what a picture save left is vz's.
+std::unique_ptr<Tdmgeneral> ConectarBaseDatos();
 
 // True when the data module opened the database; otherwise the user hears
 // why, in one message.

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,6 @@
 #include "uexe.h"
 #include "umsg.h"
 #include "upath.h"
-#include "upendientes.h"
 #include "wzreg.h"
 
 // The editors named after keys of section "Agencia", in creation order.
@@ -96,9 +96,11 @@ QDate LeerFecha(const QString &texto)
 }
 
 // A new logo put in place in two steps: a checked copy beside the logo
-// under a temporary name (a program start sweeps such names away after a
-// crash), then a rename, which replaces the old file in one step. Until
-// then the old logo stays as it was; a copy not put in place is removed.
+// under a temporary name, then a rename, which replaces the old file in one
+// step. Until then the old logo stays as it was; a copy not put in place is
+// removed. The name is not one of a picture save's copies: a program that
+// starts meanwhile would take it for the rest of a dead save and remove it.
+// Copies that a crash left are removed by a later logo save.
 class TCopiaLogo {
 public:
     TCopiaLogo() = default;
@@ -115,9 +117,13 @@ public:
         const QString carpeta = QFileInfo(destino).absolutePath();
         // A missing folder that cannot be made shows in the copy's reason.
         QDir().mkpath(carpeta);
-        const QString temporal = QDir(carpeta).filePath(TFicherosPendientes::PrefijoTemporal()
-                                                        + QUuid::createUuid().toString(QUuid::WithoutBraces)
-                                                        + QStringLiteral(".jpg"));
+        const QDir dir(carpeta);
+        const QDateTime ayer = QDateTime::currentDateTime().addDays(-1);
+        for (const QFileInfo &resto : dir.entryInfoList({kPrefijo + u'*'}, QDir::Files | QDir::Hidden))
+            if (resto.lastModified() < ayer)
+                QFile::remove(resto.absoluteFilePath());
+        const QString temporal =
+            dir.filePath(kPrefijo + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg"));
         QString error;
         if (!CopiarFichero(origen, temporal, &error))
             throw EInOutError(QStringLiteral("No se ha podido guardar el logo.\r") + error);
@@ -132,6 +138,8 @@ public:
                                   .arg(FDestino, qt_error_string(errno)));
         FTemporal.clear();
     }
+
+    static inline const QString kPrefijo = QStringLiteral(".logo-nuevo-");
 
 private:
     QString FTemporal;

@@ -1,11 +1,14 @@
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 #include <atomic>
 #include <thread>
 
+#include "discopequeno.h"
 #include "dmgen.h"
 #include "dmprv.h"
 #include "testutil.h"
@@ -36,6 +39,10 @@ private Q_SLOTS:
     void copiaAutomatica_data();
     void copiaAutomatica();
     void backupIsConsistentAndNew();
+    void copiaSinCandado_data();
+    void copiaSinCandado();
+    void copiasAutomaticasViejas_data();
+    void copiasAutomaticasViejas();
     void schemaHasEveryColumn();
 };
 
@@ -350,6 +357,79 @@ void TstDatos::backupIsConsistentAndNew()
     CopiaAutomatica(pf2.databases(), pf2.path() + "/blocked/Backup");
     QCOMPARE(pf2.dialogs->shown.size(), 1);
     QVERIFY(pf2.dialogs->shown[0].text.startsWith("No se ha podido realizar la copia de seguridad"));
+}
+
+void TstDatos::copiaSinCandado_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("full disk") << "lleno" << "No se puede escribir el fichero @/.copia-en-curso.lock: No space left on device";
+    QTest::newRow("another backup under way") << "otra" << QString::fromUtf8("Otro programa está haciendo una copia de seguridad en @");
+}
+
+// The lock of a backup folder that cannot be taken: another program's
+// backup, or the real reason why its file cannot be made.
+void TstDatos::copiaSinCandado()
+{
+    QFETCH(QString, caso);
+    testutil::ProgramFolder pf;
+    DiscoPequeno disco(256 * 1024);
+    if (caso == "lleno" && !disco.montado)
+        QSKIP(qPrintable(disco.motivo));
+    const QString destino = caso == "lleno" ? disco.carpeta.path() : pf.path() + "/Backup";
+    QLockFile otra(destino + "/.copia-en-curso.lock");
+    if (caso == "lleno")
+        QVERIFY(disco.Llenar(0));
+    else
+        QVERIFY(QDir().mkpath(destino) && otra.tryLock(0));
+    QString error;
+    QVERIFY(CopiaSeguridad(pf.databases(), destino, &error).isEmpty());
+    QTEST(error.replace(destino, "@"), "motivo");
+    QCOMPARE(QDir(destino).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TstDatos::copiasAutomaticasViejas_data()
+{
+    QTest::addColumn<int>("viejas");         // automatic copies already there, one a day
+    QTest::addColumn<bool>("falla");         // the new backup fails
+    QTest::addColumn<int>("quedan");         // of the old ones, the newest that stay
+    QTest::newRow("seven old ones") << 7 << false << 4;
+    QTest::newRow("four old ones") << 4 << false << 4;
+    QTest::newRow("none yet") << 0 << false << 0;
+    QTest::newRow("backup fails") << 7 << true << 7;
+}
+
+// After an automatic backup only the newest five automatic copies stay;
+// copies the user made, cut-short ones and anything else are left alone.
+void TstDatos::copiasAutomaticasViejas()
+{
+    QFETCH(int, viejas);
+    QFETCH(bool, falla);
+    QFETCH(int, quedan);
+    testutil::ProgramFolder pf;
+    pf.set("Preferencias", "AutoBackup", "S");
+    pf.set("Preferencias", "AutoBackupNumero", "1");
+    const QString destino = pf.path() + "/Backup";
+    QStringList automaticas;
+    for (int i = 0; i < viejas; ++i)
+        automaticas << QStringLiteral("202001%1-093000-automatica").arg(i + 1, 2, 10, QChar('0'));
+    const QStringList ajenas = {"20190101-120000", "20200110-093000-automatica.parcial", "mis documentos"};
+    for (const QString &n : automaticas + ajenas) {
+        QVERIFY(QDir().mkpath(destino + "/" + n + "/images"));
+        QFile f(destino + "/" + n + "/beta.sqlite");
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("copia") == 5);
+    }
+    CopiaAutomatica(falla ? pf.path() + "/no-existe" : pf.databases(), destino);
+
+    QStringList nuevas = QDir(destino).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &n : automaticas.mid(viejas - quedan) + ajenas)
+        QVERIFY2(nuevas.removeOne(n), qPrintable(n));
+    QCOMPARE(nuevas.size(), falla ? 0 : 1);
+    if (!falla) {
+        QVERIFY2(QRegularExpression("^\\d{8}-\\d{6}-automatica$").match(nuevas.first()).hasMatch(), qPrintable(nuevas.first()));
+        QVERIFY(QFile::exists(destino + "/" + nuevas.first() + "/beta.sqlite"));
+    }
+    QCOMPARE(testutil::leer(destino + "/20190101-120000/beta.sqlite"), QByteArray("copia"));
 }
 
 // The 3.1 layout of the properties table, column by column.

@@ -2,11 +2,15 @@
 #include <QDate>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
+#include "discopequeno.h"
 #include "frconf.h"
 #include "frsgr.h"
 #include "testutil.h"
@@ -19,6 +23,10 @@ class TstArranque : public QObject {
 private Q_SLOTS:
     void sequence_data();
     void sequence();
+    void carpetaCorregida_data();
+    void carpetaCorregida();
+    void discoLleno_data();
+    void discoLleno();
     void versionCheckOncePerDay();
     void indexBuiltOnceWithAWaitingWindow();
 };
@@ -56,18 +64,26 @@ void TstArranque::sequence_data()
     // The lock dialog closed by its close box: nothing of the data is shown.
     QTest::newRow("locked, closed") << "locked" << QList<int>{} << int(ResultadoArranque::Bloqueado)
                                     << QStringList({"<clave>"}) << QStringList() << false;
+    // A wrong folder or file gets the same two chances as a missing test table.
     const QString noAbre = QStringLiteral("No se ha podido abrir la base de datos.\r");
-    QTest::newRow("no database") << "nodb" << QList<int>{} << int(ResultadoArranque::SinConexion)
-                                 << QStringList({noAbre + "No existe la carpeta de las bases de datos @dbs"})
+    const auto dosOcasiones = [&](const QString &error) {
+        return QStringList({error, preferencias, error, preferencias, error, fatal});
+    };
+    QTest::newRow("no database") << "nodb" << QList<int>{} << int(ResultadoArranque::ErrorGrave)
+                                 << dosOcasiones(noAbre + "No existe la carpeta de las bases de datos @dbs")
                                  << QStringList() << false;
-    // An empty or foreign file is named at once: no towns question, no Terrolan.
-    QTest::newRow("empty database file") << "emptydb" << QList<int>{} << int(ResultadoArranque::SinConexion)
-                                         << QStringList({noAbre + QString::fromUtf8("El fichero @db está vacío: no es una base de "
-                                                                                    "datos de la aplicación.\rRestaure una copia de seguridad.")})
+    // An empty or foreign file is named: no towns question, no Terrolan.
+    QTest::newRow("empty database file") << "emptydb" << QList<int>{} << int(ResultadoArranque::ErrorGrave)
+                                         << dosOcasiones(noAbre + QString::fromUtf8("El fichero @db está vacío: no es una base de "
+                                                                                    "datos de la aplicación.\rRestaure una copia de seguridad."))
                                          << QStringList() << false;
-    QTest::newRow("foreign file") << "foreigndb" << QList<int>{} << int(ResultadoArranque::SinConexion)
-                                  << QStringList({noAbre + QString::fromUtf8("El fichero @db no es una base de datos de la aplicación.")})
+    QTest::newRow("foreign file") << "foreigndb" << QList<int>{} << int(ResultadoArranque::ErrorGrave)
+                                  << dosOcasiones(noAbre + QString::fromUtf8("El fichero @db no es una base de datos de la aplicación."))
                                   << QStringList() << false;
+    // Only a missing engine ends the start at once.
+    QTest::newRow("no engine") << "noengine" << QList<int>{} << int(ResultadoArranque::SinConexion)
+                               << QStringList({"Es necesario el instalar el motor de bases de datos"})
+                               << QStringList({"vzdownload"}) << false;
     QTest::newRow("towns table missing") << "nopueblos" << QList<int>{mbNo} << int(ResultadoArranque::Excepcion)
                                          << QStringList({"<provincias>", QString::fromUtf8("Campo 'idPueblo' no encontrado")})
                                          << QStringList() << false;
@@ -113,6 +129,10 @@ void TstArranque::sequence()
             f.write("Listado de inmuebles\n1;Calle Mayor;250000\n");
     }
 
+    if (setup == "noengine")
+        Tdmgeneral::NombreDriver = QStringLiteral("QNINGUNO");
+    const auto motor = qScopeGuard([] { Tdmgeneral::NombreDriver = QStringLiteral("QSQLITE"); });
+
     pf.dialogs->answers = answers;
     // The forms that start-up opens are closed as a user would, each noted
     // in order among what the user sees.
@@ -152,13 +172,173 @@ void TstArranque::sequence()
     }
     QVERIFY(!s.presentacion);   // the splash never outlives the start-up
     // The start counter only moves once the backup step was reached.
-    const bool reachedBackup = setup == "" || setup == "notowns" || setup == "nofminm" || setup == "nopueblos";
+    const bool reachedBackup = setup == "" || setup == "notowns" || setup == "nofminm" || setup == "nopueblos"
+                               || setup == "nodb" || setup == "emptydb" || setup == "foreigndb";
     QCOMPARE(pf.get("Preferencias", "BackupDesde"), QString(reachedBackup ? "1" : "0"));
     // Nothing is ever created where there was no database.
     if (setup == "nodb")
         QVERIFY(!QFile::exists(pf.database()));
     if (setup == "emptydb")
         QCOMPARE(QFileInfo(pf.database()).size(), 0);
+}
+
+void TstArranque::carpetaCorregida_data()
+{
+    QTest::addColumn<QString>("carpeta");        // what the configured folder holds
+    QTest::addColumn<QString>("arreglo");        // what the user does in the first preferences
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("texts");
+    const QString noAbre = QStringLiteral("No se ha podido abrir la base de datos.\r");
+    const QString sinFminm = QStringLiteral("No se encuentra la tabla FMINM.");
+    QTest::newRow("disk not plugged in, folder corrected")
+        << "ninguna" << "corregir" << QList<int>{}
+        << QStringList({noAbre + "No existe la carpeta de las bases de datos @usb", "<preferencias>"});
+    QTest::newRow("folder without the database, corrected")
+        << "vacia" << "corregir" << QList<int>{}
+        << QStringList({noAbre + "No existe la base de datos @usb/beta.sqlite", "<preferencias>"});
+    // The towns of the first connection must not stay behind.
+    QTest::newRow("folder of another program's database, corrected")
+        << "otra" << "corregir" << QList<int>{mbNo}
+        << QStringList({"<provincias>", sinFminm, "<preferencias>"});
+    QTest::newRow("disk plugged in while the preferences are open")
+        << "ninguna" << "enchufar" << QList<int>{}
+        << QStringList({noAbre + "No existe la carpeta de las bases de datos @usb", "<preferencias>"});
+}
+
+// A wrong databases folder, set right in the first preferences: the second
+// test passes and the start goes on, everything on the new database.
+void TstArranque::carpetaCorregida()
+{
+    QFETCH(QString, carpeta);
+    QFETCH(QString, arreglo);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, texts);
+    testutil::ProgramFolder pf;
+    pf.set("Preferencias", "AutoBackup", "S");
+    pf.set("Preferencias", "BackupDesde", "0");
+    const QString usb = QDir(pf.path()).filePath("usb");
+    pf.set("Databases", "Path", usb);
+    if (carpeta != "ninguna")
+        QVERIFY(QDir().mkpath(usb));
+    const QString otra = QDir(usb).filePath("beta.sqlite");
+    if (carpeta == "otra") {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "otra");
+            db.setDatabaseName(otra);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec("create table clientes (id integer primary key, nombre text)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("otra");
+    }
+    const QByteArray otraAntes = testutil::leer(otra);
+
+    pf.dialogs->answers = answers;
+    int vistas = 0;
+    QTimer formularios;
+    formularios.setInterval(10);
+    connect(&formularios, &QTimer::timeout, this, [&] {
+        auto *f = qobject_cast<TfrConfig *>(QApplication::activeModalWidget());
+        if (!f)
+            return;
+        pf.dialogs->shown.append({QStringLiteral("form"), QStringLiteral("<preferencias>")});
+        if (vistas++ > 0) {
+            f->TBXButton2->click();
+        } else if (arreglo == "corregir") {
+            auto *ruta = testutil::editor<QLineEdit>(f, "edPathDatabases");
+            QCOMPARE(ruta->text(), usb);
+            ruta->selectAll();
+            QTest::keyClicks(ruta, pf.databases());
+            QTest::mouseClick(f->TBXButton1, Qt::LeftButton);
+        } else {
+            // The disk comes back with the agency's database on it.
+            QDir().mkpath(usb);
+            QFile::copy(pf.database(), otra);
+            QTest::mouseClick(f->TBXButton2, Qt::LeftButton);
+        }
+    });
+    formularios.start();
+    SesionVz s;
+    QCOMPARE(ArrancarVz(s), ResultadoArranque::Principal);
+    formularios.stop();
+
+    QStringList shown = pf.dialogs->texts();
+    for (QString &t : shown) {
+        t.replace(usb, "@usb");
+        if (t.startsWith("Se ha producido un error al abrir las bases de datos de provincias"))
+            t = "<provincias>";
+    }
+    QCOMPARE(shown, texts);
+    QVERIFY(s.frmain && s.frmain->isVisible());
+    const QString nueva = arreglo == "corregir" ? pf.databases() : usb;
+    QCOMPARE(s.dmgeneral->RutaActual(), nueva);
+    QCOMPARE(pf.get("Preferencias", "BackupDesde"), QString("1"));
+    // The towns, the portfolio index and the test table are those of the new database.
+    QCOMPARE(QSqlDatabase::database("beta").databaseName().section('?', 0, 0),
+             QUrl::fromLocalFile(QDir(nueva).filePath("beta.sqlite")).toString(QUrl::FullyEncoded));
+    QVERIFY(s.dmprovincias->tbPueblo->Active());
+    QCOMPARE(s.dmprovincias->CodigoPais(), QString("ES"));
+    QCOMPARE(s.dmprovincias->NombrePueblo(39, 54611), QString("Santander"));
+    QCOMPARE(testutil::consultar("select count(*) from sqlite_master where name='IX_FMINM_LUGAR'"),
+             testutil::Filas({{1}}));
+    // Nothing was written into the other program's file.
+    if (carpeta == "otra")
+        QCOMPARE(testutil::leer(otra), otraAntes);
+}
+
+void TstArranque::discoLleno_data()
+{
+    QTest::addColumn<QString>("desde");
+    QTest::addColumn<bool>("comprobarVersion");
+    QTest::addColumn<QStringList>("texts");
+    const QString noGrabado = QStringLiteral("No se han podido guardar los datos del arranque.\r"
+                                             "No se puede escribir el fichero @/main.ini: No space left on device");
+    QTest::newRow("start counter") << "0" << false << QStringList({noGrabado});
+    // The day of the version check and the counter: said once.
+    QTest::newRow("counter and check date") << "0" << true << QStringList({noGrabado});
+    QTest::newRow("backup due") << "19" << false
+                                << QStringList({"No se ha podido realizar la copia de seguridad:\r"
+                                                "No se puede escribir el fichero @/Backup/.copia-en-curso.lock: "
+                                                "No space left on device",
+                                                noGrabado});
+}
+
+// The program folder on a full disk: what cannot be written is said, and
+// the agency still gets to its data.
+void TstArranque::discoLleno()
+{
+    QFETCH(QString, desde);
+    QFETCH(bool, comprobarVersion);
+    DiscoPequeno disco(4 * 1024 * 1024);
+    if (!disco.montado)
+        QSKIP(qPrintable(disco.motivo));
+    testutil::ProgramFolder pf;
+    pf.set("Preferencias", "AutoBackup", "S");
+    pf.set("Preferencias", "AutoBackupNumero", "20");
+    pf.set("Preferencias", "BackupDesde", desde);
+    if (comprobarVersion) {
+        pf.set("Web", "Sitio", "127.0.0.1:1");   // nobody listens: the check fails at once
+        pf.set("Preferencias", "AutoCheckWeb", "S");
+        pf.set("Preferencias", "LastCheckWeb", FechaCorta(QDate::currentDate().addDays(-1)));
+    }
+    const QString carpeta = disco.carpeta.path();
+    QVERIFY(QDir().mkpath(carpeta + "/Databases"));
+    QVERIFY(QFile::copy(pf.ini(), carpeta + "/main.ini"));
+    QVERIFY(QFile::copy(pf.database(), carpeta + "/Databases/beta.sqlite"));
+    EstablecerDirectorioPrograma(carpeta);
+    const QByteArray ini = testutil::leer(carpeta + "/main.ini");
+    QVERIFY(disco.Llenar(0));
+
+    SesionVz s;
+    QCOMPARE(ArrancarVz(s), ResultadoArranque::Principal);
+    QVERIFY(s.frmain && s.frmain->isVisible());
+    QVERIFY(!testutil::consultar("select count(*) from fminm").isEmpty());
+    QStringList shown = pf.dialogs->texts();
+    for (QString &t : shown)
+        t.replace(carpeta, "@");
+    QTEST(shown, "texts");
+    QCOMPARE(testutil::leer(carpeta + "/main.ini"), ini);
+    QCOMPARE(QDir(carpeta + "/Backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TstArranque::versionCheckOncePerDay()

@@ -82,6 +82,8 @@ private slots:
     void baseDatosQueNoAbre_data();
     void baseDatosQueNoAbre();
     void titulos();
+    void arranqueSinRecuperarFotos_data();
+    void arranqueSinRecuperarFotos();
 
 private:
     std::unique_ptr<TfrPrincipal> abrir(const QStringList &argumentos = {});
@@ -569,6 +571,42 @@ void TestPaises::baseDatosQueNoAbre()
     for (const auto &p : carpeta->launcher->started)
         programas << QFileInfo(p.program).fileName();
     QCOMPARE(programas, lanzados);
+}
+
+void TestPaises::arranqueSinRecuperarFotos_data()
+{
+    QTest::addColumn<QString>("programa");
+    QTest::newRow("paises") << "paises";
+    QTest::newRow("Terrolan") << "Terrolan";
+}
+
+// paises and Terrolan never save pictures: their start leaves the picture
+// folders alone (a copy there may be a save of vz in progress) and writes
+// nothing in the database.
+void TestPaises::arranqueSinRecuperarFotos()
+{
+    QFETCH(QString, programa);
+    dm.reset();
+    const QString imagenes = QDir(carpeta->databases()).filePath("images");
+    QVERIFY(QDir().mkpath(imagenes));
+    const QString copia = QDir(imagenes).filePath(".tmp-guardando");
+    {
+        QFile f(copia);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write("jpeg") == 4);
+    }
+    const QByteArray base = testutil::leer(carpeta->database());
+
+    // As each program's start does.
+    const auto conexion = ConectarBaseDatos();
+    if (programa == "paises")
+        QVERIFY(ArrancarPaises(*conexion, {}));
+    else
+        QVERIFY(ConexionAbierta(*conexion));
+
+    QCOMPARE(testutil::leer(copia), QByteArray("jpeg"));
+    QCOMPARE(testutil::leer(carpeta->database()), base);
+    QVERIFY(carpeta->dialogs->shown.isEmpty());
 }
 
 // The program's title goes to its message boxes, never onto the windows'

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -18,7 +19,10 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "navegador.h"
 #include "RxKqLookupEdit.h"
@@ -118,15 +122,14 @@ private Q_SLOTS:
     void logoFallido();
     void lugarEscrito_data();
     void lugarEscrito();
+    void logoMientrasOtroArranca();
 
 private:
     std::unique_ptr<TfrDatosPropios> abrir();
     std::unique_ptr<TfrAsis_configuracion> asistente(ServidorWeb &servidor);
     QString imagenes() const { return QDir(carpeta->databases()).filePath(QStringLiteral("images")); }
-    QStringList temporales() const
-    {
-        return QDir(imagenes()).entryList({TFicherosPendientes::PrefijoTemporal() + u'*'}, QDir::Files | QDir::Hidden);
-    }
+    // Copies that a save puts beside the logo are hidden files.
+    QStringList temporales() const { return QDir(imagenes()).entryList({".*"}, QDir::Files | QDir::Hidden); }
 
     Navegador navegador;
     std::unique_ptr<testutil::ProgramFolder> carpeta;
@@ -813,5 +816,90 @@ void TstDatosPropios::lugarEscrito()
     QCOMPARE(f->ControlDatos->Modificado(), !mensaje.isEmpty());
 }
 
-QTEST_MAIN(TstDatosPropios)
+// Another program of the suite starts over and over (each start finishes or
+// clears what dead picture saves left) while the agency saves new logos:
+// every save puts its logo in place.
+void TstDatosPropios::logoMientrasOtroArranca()
+{
+    carpeta->set("Agencia", "COD", "x1");
+    const QString logo = TfrDatosPropios::FicheroLogo();
+    QDir().mkpath(imagenes());
+    // What a save killed two days ago left beside the logo goes with the next save.
+    {
+        QFile resto(QDir(imagenes()).filePath(".logo-nuevo-muerto.jpg"));
+        QVERIFY(resto.open(QIODevice::WriteOnly) && resto.write(Jpeg(Qt::red)) > 0 && resto.flush());
+        QVERIFY(resto.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+    }
+    QProcess otro;
+    otro.start(QCoreApplication::applicationFilePath(), {"--arranques", carpeta->path()});
+    QVERIFY(otro.waitForStarted());
+    const auto parar = qScopeGuard([&] {
+        otro.closeWriteChannel();
+        if (!otro.waitForFinished(30000))
+            otro.kill();
+    });
+    while (!otro.readAllStandardOutput().contains("listo") && otro.state() == QProcess::Running)
+        otro.waitForReadyRead(50);
+    QCOMPARE(otro.state(), QProcess::Running);
+
+    QString elegido;
+    TfrDatosPropios::DialogoLogo = [&](QWidget *, const QString &) { return elegido; };
+    auto f = abrir();
+    QStringList fallos;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray nuevo = Jpeg(QColor::fromHsv(i * 9, 200, 200));
+        elegido = QDir(carpeta->path()).filePath(QStringLiteral("logo%1.jpg").arg(i));
+        Escribir(elegido, nuevo);
+        f->TBXLink1->Click();
+        f->agrabar->trigger();
+        if (!carpeta->dialogs->shown.isEmpty())
+            fallos << carpeta->dialogs->texts().join(" | ");
+        else if (testutil::leer(logo) != nuevo)
+            fallos << QStringLiteral("save %1: another logo in place").arg(i);
+        carpeta->dialogs->shown.clear();
+    }
+    QVERIFY2(fallos.isEmpty(), qPrintable(QStringLiteral("%1 of 40 saves failed: %2").arg(fallos.size()).arg(fallos.value(0))));
+    QCOMPARE(otro.state(), QProcess::Running);   // it kept starting all along
+    QCOMPARE(temporales(), QStringList());
+}
+
+namespace {
+// The other program: connects as vz does at every start, until its input closes.
+int arranques(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    EstablecerDirectorioPrograma(QString::fromLocal8Bit(argv[2]));
+    DialogService::setInstance(std::make_shared<ScriptedDialogs>());
+    std::atomic<bool> seguir{true};
+    std::thread vigia([&] {
+        while (std::fgetc(stdin) != EOF) {   // until the parent closes its end
+        }
+        seguir = false;
+    });
+    for (int n = 0; seguir; ++n) {
+        Tdmgeneral dm;
+        if (dm.FalloConexion()) {
+            std::fprintf(stderr, "sin conexion: %s\n", qPrintable(dm.UltimoError()));
+            break;
+        }
+        if (n == 0) {
+            std::printf("listo\n");
+            std::fflush(stdout);
+        }
+    }
+    vigia.join();
+    return 0;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 2 && qstrcmp(argv[1], "--arranques") == 0)
+        return arranques(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TstDatosPropios t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_datospropios.moc"
