@@ -2,12 +2,12 @@
 
 #include "cnet.h"
 #include "kqdialogs.h"
+#include "kqlauncher.h"
 #include "udialog.h"
 #include "ukqver.h"
 #include "ulog.h"
 #include "upath.h"
 
-#include <QDesktopServices>
 #include <QUrl>
 
 #include <algorithm>
@@ -53,8 +53,7 @@ void IrAPaginaDescarga(const QString &direccion)
     const bool conEsquema = d.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
                             || d.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
     const QUrl url(conEsquema ? d : QStringLiteral("http://") + d);
-    if (!QDesktopServices::openUrl(url))
-        qCWarning(lcFoundation).noquote() << "no browser opened" << url.toString();
+    AbrirDireccion(url);
 }
 
 bool ComprobarVersion(bool interactivo)

@@ -1,6 +1,5 @@
 #include "wzreg.h"
 
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include "ctllog.h"
 #include "kqcomando.h"
 #include "kqdialogs.h"
+#include "kqlauncher.h"
 #include "kqlb.h"
 #include "kqlbinf.h"
 #include "udialog.h"
@@ -212,5 +212,5 @@ void TfrAsis_configuracion::NoRegistrado()
                                  + QStringLiteral(". ¿Desea darse de alta ahora?"),
                              2, {mbYes, mbNo}, 10);
     if (r == mbYes)
-        QDesktopServices::openUrl(TkqwwwLabel::UrlWeb(QStringLiteral("http://") + PortalWeb() + QStringLiteral("/cgibin/login")));
+        AbrirDireccion(TkqwwwLabel::UrlWeb(QStringLiteral("http://") + PortalWeb() + QStringLiteral("/cgibin/login")));
 }

@@ -1,7 +1,6 @@
 // The version check against a download page served on 127.0.0.1, with
-// questions answered through scripted dialogs and the browser replaced by
-// a URL handler.
-#include <QDesktopServices>
+// questions answered through scripted dialogs and xdg-open replaced by a
+// script that records what it is handed.
 #include <QTest>
 #include <limits>
 
@@ -34,7 +33,7 @@ quint16 PuertoCerrado()
 }
 } // namespace
 
-// Catches what the check hands to the desktop instead of a browser.
+// Catches what the check hands to xdg-open instead of a browser.
 using testutil::Navegador;
 
 class TstVersion : public QObject {
@@ -42,9 +41,7 @@ class TstVersion : public QObject {
     Navegador navegador;
 
 private Q_SLOTS:
-    void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("http"), &navegador, "abrir"); }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
-    void init() { navegador.abiertas.clear(); }
+    void init() { navegador.limpiar(); }
 
     void numeroDeTexto_data();
     void numeroDeTexto();
@@ -54,6 +51,8 @@ private Q_SLOTS:
     void interactiva();
     void silenciosa_data();
     void silenciosa();
+    void descargaSinNavegador_data();
+    void descargaSinNavegador();
     void paginaDescarga_data();
     void paginaDescarga();
 };
@@ -182,7 +181,7 @@ void TstVersion::interactiva()
     }
     const QList<QUrl> esperadas = abre ? QList<QUrl>{QUrl(QStringLiteral("http://") + host + QStringLiteral("/download/"))}
                                        : QList<QUrl>{};
-    QCOMPARE(navegador.abiertas, esperadas);
+    QTRY_COMPARE(navegador.abiertas(), esperadas);
 }
 
 // The start-up's check says nothing and opens nothing, whatever it finds.
@@ -206,7 +205,38 @@ void TstVersion::silenciosa()
     QCOMPARE(ComprobarVersion(false), nueva);
     QCOMPARE(web.peticiones.size(), 1);
     QVERIFY(pf.dialogs->shown.isEmpty());
-    QVERIFY(navegador.abiertas.isEmpty());
+    QVERIFY(navegador.abiertas().isEmpty());
+}
+
+// "Sí" to the download page with no browser to show it: said, naming the
+// page with its port.
+void TstVersion::descargaSinNavegador_data()
+{
+    QTest::addColumn<int>("salida");     // -1: no xdg-open at all
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("no browser configured") << 3 << QString::fromUtf8(" (no hay ningún programa configurado para abrirla)");
+    QTest::newRow("no xdg-open") << -1 << "";
+}
+
+void TstVersion::descargaSinNavegador()
+{
+    QFETCH(int, salida);
+    QFETCH(QString, causa);
+    testutil::ProgramFolder pf(false);
+    ServidorWeb web(PaginaVersion("3.6.710.1"));
+    pf.set("Web", "Sitio", web.host());
+    pf.dialogs->answers = {mbYes};
+    Navegador roto(salida);
+    if (salida < 0)
+        roto.Quitar();
+
+    QVERIFY(ComprobarVersion(true));
+
+    const QString aviso = QStringLiteral("No se ha podido abrir el navegador en ") + web.host() + QStringLiteral("/download/") + causa;
+    QTRY_COMPARE(pf.dialogs->shown.size(), 2);
+    QCOMPARE(pf.dialogs->shown.at(0).kind, QString("mensajeDlg"));
+    QCOMPARE(pf.dialogs->shown.at(1).text, aviso);
+    QCOMPARE(roto.abiertas(), salida < 0 ? QList<QUrl>{} : QList<QUrl>{QUrl(web.direccion("/download/"))});
 }
 
 void TstVersion::paginaDescarga_data()
@@ -223,7 +253,7 @@ void TstVersion::paginaDescarga()
     QFETCH(QString, direccion);
     QFETCH(QString, url);
     IrAPaginaDescarga(direccion);
-    QCOMPARE(navegador.abiertas, QList<QUrl>{QUrl(url)});
+    QTRY_COMPARE(navegador.abiertas(), QList<QUrl>{QUrl(url)});
 }
 
 QTEST_MAIN(TstVersion)
