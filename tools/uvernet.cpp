@@ -80,6 +80,10 @@ bool ComprobarVersion(bool interactivo)
                                   .arg(local, remota, pagina);
         if (MensajeDlg(texto, 2, {mbYes, mbNo}, 10) == mbYes)
             IrAPaginaDescarga(TkqcmVersion::DireccionDescarga());
+    } else if (remota.isEmpty() && !cliente->Fallo().isEmpty()) {
+        // Nothing read is no proof of being up to date.
+        ShowMessage(QStringLiteral("No se ha podido acceder a %1 para comprobar la versión: %2")
+                        .arg(SitioWeb(), cliente->Fallo()));
     } else {
         ShowMessage(QStringLiteral("La aplicacion ya esta actualizada"));
     }

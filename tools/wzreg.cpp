@@ -188,7 +188,12 @@ void TfrAsis_configuracion::Importar()
         valores.insert(clave, meta->LeerContenidoMeta(clave));
 
     if (valores.value(QStringLiteral("COD")).isEmpty()) {
-        NoRegistrado();
+        // Only a page from the portal can say that the user is not registered.
+        const QString fallo = meta->Fallo();
+        if (fallo.isEmpty())
+            NoRegistrado();
+        else
+            ShowMessage(QStringLiteral("No se ha podido acceder a %1 para traer los datos: %2").arg(PortalWeb(), fallo));
         reject();
         return;
     }

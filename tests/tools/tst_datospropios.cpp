@@ -97,6 +97,8 @@ private Q_SLOTS:
     void peticionCodificada();
     void noRegistrado_data();
     void noRegistrado();
+    void portalSinAcceso_data();
+    void portalSinAcceso();
     void valoresDelPortal_data();
     void valoresDelPortal();
     void camposObligatorios_data();
@@ -237,8 +239,6 @@ void TstDatosPropios::noRegistrado_data()
     QTest::newRow("page without COD, no") << "sin COD" << int(mbNo) << 0;
     QTest::newRow("page without COD, sign up") << "sin COD" << int(mbYes) << 0;
     QTest::newRow("empty COD") << "COD vacio" << int(mbNo) << 0;
-    QTest::newRow("silent server") << "callado" << int(mbNo) << 0;
-    QTest::newRow("nobody listening") << "cerrado" << int(mbNo) << 0;
     QTest::newRow("sign up, no browser") << "sin COD" << int(mbYes) << 3;
 }
 
@@ -254,14 +254,7 @@ void TstDatosPropios::noRegistrado()
 
     ServidorWeb web(Pagina(servidor == "COD vacio" ? Metas{{"COD", ""}, {"NOMBRE", "Inmo Sol"}}
                                                     : Metas{{"NOMBRE", "Inmo Sol"}, {"COD_PROV", "39"}}));
-    if (servidor == "callado")
-        web.modo = ServidorWeb::Callar;
-    QString host = web.host();
-    if (servidor == "cerrado") {
-        QTcpServer libre;
-        QVERIFY(libre.listen(QHostAddress::LocalHost, 0));
-        host = QStringLiteral("127.0.0.1:%1").arg(libre.serverPort());
-    }
+    const QString host = web.host();
     carpeta->set("Agencia", "NOMBRE", "Mi Agencia");
     carpeta->set("Web", "Portal", host);
     const QByteArray antes = testutil::leer(carpeta->ini());
@@ -292,6 +285,50 @@ void TstDatosPropios::noRegistrado()
                                                          + "/cgibin/login (no hay ningún programa configurado para abrirla)");
     QVERIFY(w.result() != QDialog::Accepted);
     QVERIFY(!w.isVisible());
+}
+
+void TstDatosPropios::portalSinAcceso_data()
+{
+    QTest::addColumn<QString>("servidor");
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("silent server") << "callado" << "el servidor no ha respondido a tiempo";
+    QTest::newRow("nobody listening") << "cerrado" << "el servidor ha rechazado la conexión";
+    QTest::newRow("garbage") << "basura" << "la respuesta del servidor no es una página web";
+    QTest::newRow("server error") << "error" << "el servidor ha respondido \"503 SERVICE UNAVAILABLE\"";
+}
+
+// A portal that cannot be reached says nothing about the user: the wizard
+// tells why and writes nothing, and asks nothing about signing up.
+void TstDatosPropios::portalSinAcceso()
+{
+    QFETCH(QString, servidor);
+    QFETCH(QString, causa);
+    ServidorWeb web(servidor == "basura"  ? QByteArray("\x16\x03\x01 basura\r\n\r\n")
+                    : servidor == "error" ? QByteArray("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 25\r\n\r\n"
+                                                       "<html>Vuelva luego</html>")
+                                          : Pagina(Metas{{"COD", "x1"}}));
+    if (servidor == "callado")
+        web.modo = ServidorWeb::Callar;
+    auto w = asistente(web);
+    w->meta->PlazoRespuesta = 500;
+    QString host = web.host();
+    if (servidor == "cerrado") {
+        QTcpServer libre;
+        QVERIFY(libre.listen(QHostAddress::LocalHost, 0));
+        host = QStringLiteral("127.0.0.1:%1").arg(libre.serverPort());
+        carpeta->set("Web", "Portal", host);
+    }
+    const QByteArray antes = testutil::leer(carpeta->ini());
+    w->ID->setText("ana");
+    w->PASSWD->setText("x");
+    QTest::mouseClick(w->btok, Qt::LeftButton);
+
+    QCOMPARE(testutil::leer(carpeta->ini()), antes);
+    QCOMPARE(carpeta->dialogs->texts(),
+             QStringList{"No se ha podido acceder a " + host + " para traer los datos: " + causa});
+    QVERIFY(w->result() != QDialog::Accepted);
+    QVERIFY(!w->isVisible());
+    QVERIFY(navegador.abiertas().isEmpty());
 }
 
 void TstDatosPropios::valoresDelPortal_data()

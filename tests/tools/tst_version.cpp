@@ -51,6 +51,8 @@ private Q_SLOTS:
     void interactiva();
     void silenciosa_data();
     void silenciosa();
+    void sinAcceso_data();
+    void sinAcceso();
     void descargaSinNavegador_data();
     void descargaSinNavegador();
     void paginaDescarga_data();
@@ -139,7 +141,6 @@ void TstVersion::interactiva_data()
     QTest::newRow("older") << "normal" << PaginaVersion("3.5.900.9999") << QList<int>{} << false << "" << false;
     QTest::newRow("no VERSION tag") << "normal" << Pagina("<meta name=\"AUTHOR\" content=\"9.9.9.9\">")
                                     << QList<int>{} << false << "" << false;
-    QTest::newRow("no server") << "closed" << QByteArray() << QList<int>{} << false << "" << false;
 }
 
 void TstVersion::interactiva()
@@ -205,6 +206,41 @@ void TstVersion::silenciosa()
     QCOMPARE(ComprobarVersion(false), nueva);
     QCOMPARE(web.peticiones.size(), 1);
     QVERIFY(pf.dialogs->shown.isEmpty());
+    QVERIFY(navegador.abiertas().isEmpty());
+}
+
+// A site that cannot be reached, or that answers no page, is not "up to
+// date": the menu's check says so with the cause; the start-up's check
+// stays silent.
+void TstVersion::sinAcceso_data()
+{
+    QTest::addColumn<QByteArray>("respuesta");   // null: nothing listens on the port
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("no server") << QByteArray() << "el servidor ha rechazado la conexión";
+    QTest::newRow("garbage") << QByteArray("\x01\x02garbage, no page\r\n")
+                             << QString::fromUtf8("la respuesta del servidor no es una página web");
+    QTest::newRow("nothing, then closed") << QByteArray("") << "el servidor no ha enviado ninguna respuesta";
+    QTest::newRow("page missing") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n")
+                                  << "el servidor ha respondido \"404 NOT FOUND\"";
+    QTest::newRow("server error") << QByteArray("HTTP/1.1 500 Error\r\nContent-Length: 9\r\n\r\n<html>x</")
+                                             << "el servidor ha respondido \"500 ERROR\"";
+}
+
+void TstVersion::sinAcceso()
+{
+    QFETCH(QByteArray, respuesta);
+    QFETCH(QString, causa);
+    testutil::ProgramFolder pf(false);
+    ServidorWeb web(respuesta);
+    const QString host = respuesta.isNull() ? QStringLiteral("127.0.0.1:%1").arg(PuertoCerrado()) : web.host();
+    pf.set("Web", "Sitio", host);
+
+    QVERIFY(!ComprobarVersion(false));
+    QVERIFY(pf.dialogs->shown.isEmpty());
+
+    QVERIFY(!ComprobarVersion(true));
+    QCOMPARE(pf.dialogs->texts(),
+             QStringList{QString::fromUtf8("No se ha podido acceder a %1 para comprobar la versión: %2").arg(host, causa)});
     QVERIFY(navegador.abiertas().isEmpty());
 }
 
