@@ -1,10 +1,9 @@
 #include "kqlb.h"
 
-#include "kqdialogs.h"
+#include "kqlauncher.h"
 #include "umsg.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QEnterEvent>
 #include <QMouseEvent>
 
@@ -120,12 +119,7 @@ QUrl TkqwwwLabel::UrlEnlace(const QString &link)
 
 bool TkqwwwLabel::AbrirEnlace(const QString &url)
 {
-    const QUrl direccion = UrlWeb(url);
-    if (QDesktopServices::openUrl(direccion))
-        return true;
-    // Named without its query: a suggestion carries the whole message there.
-    ShowMessage(QStringLiteral("No se ha podido abrir el navegador en %1").arg(direccion.host() + direccion.path()));
-    return false;
+    return AbrirDireccion(UrlWeb(url));
 }
 
 void TkqwwwLabel::doClick()
@@ -137,6 +131,6 @@ void TkqwwwLabel::doClick()
     colorTexto(this, kVisitado);
     if (!m_link.contains(u'@'))
         AbrirEnlace(m_link);
-    else if (!QDesktopServices::openUrl(UrlCorreo(m_link)))
-        ShowMessage(QStringLiteral("No se ha podido abrir el programa de correo para %1").arg(m_link.trimmed()));
+    else
+        AbrirDireccion(UrlCorreo(m_link), QStringLiteral("No se ha podido abrir el programa de correo para %1").arg(m_link.trimmed()));
 }

@@ -65,8 +65,8 @@ public:
     QString link() const { return m_link; }
     // An empty caption shows the link.
     void SetLink(const QString &value);
-    // Opens the address in the default web browser; false, after saying
-    // so, when none can be started.
+    // Opens the address in the default web browser; a browser that cannot
+    // be started is reported (false when that is known at once).
     bool AbrirEnlace(const QString &url);
 
     // The address a link opens: "mailto:" for e-mail addresses (the

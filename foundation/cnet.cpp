@@ -38,6 +38,17 @@ QString Decodificar(const QByteArray &bytes, bool recortada)
     return ansi.isValid() ? QString(ansi.decode(bytes)) : QString::fromLatin1(bytes);
 }
 
+QString MotivoSocket(QAbstractSocket::SocketError error, const QString &texto)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError: return QStringLiteral("el servidor ha rechazado la conexión");
+    case QAbstractSocket::HostNotFoundError: return QStringLiteral("no se encuentra el servidor");
+    case QAbstractSocket::NetworkError: return QStringLiteral("no hay conexión con la red");
+    case QAbstractSocket::SocketTimeoutError: return QStringLiteral("el servidor no responde");
+    default: return QStringLiteral("error de red: ") + texto;
+    }
+}
+
 // "host:port" names its own port; anything else is a bare host name.
 void PartirHost(const QString &host, int porDefecto, QString &nombre, int &puerto)
 {
@@ -69,6 +80,7 @@ TkqClientWeb::TkqClientWeb(QObject *parent)
         // The server closing the connection is how most replies end.
         if (error != QAbstractSocket::RemoteHostClosedError && FOcupado && !FFin) {
             FFallo = true;
+            FMotivo = MotivoSocket(error, FSocket->errorString());
             qCInfo(lcFoundation).noquote() << "web request to" << FDestino << "failed:" << FSocket->errorString();
         }
         FFin = true;
@@ -94,6 +106,19 @@ void TkqClientWeb::SetWww(const QString &direccion)
 QString TkqClientWeb::Respuesta() const { return FRespuesta; }
 
 bool TkqClientWeb::Ocupado() const { return FOcupado; }
+
+QString TkqClientWeb::Fallo() const
+{
+    if (!FMotivo.isEmpty())
+        return FMotivo;
+    if (FRespuesta.isEmpty())
+        return QStringLiteral("el servidor no ha enviado ninguna respuesta");
+    if (!FLector.CabeceraLeida())
+        return QStringLiteral("la respuesta del servidor no es una página web");
+    if (FLector.Codigo() < 200 || FLector.Codigo() > 299)
+        return QStringLiteral("el servidor ha respondido \"%1 %2\"").arg(FLector.Codigo()).arg(FLector.Razon().left(80));
+    return QString();
+}
 
 void TkqClientWeb::Consultar()
 {
@@ -144,6 +169,7 @@ bool TkqClientWeb::Peticion(const QString &nombre, int puerto, const QByteArray 
     FLector = TLectorHttp();
     FFin = false;
     FFallo = false;
+    FMotivo.clear();
     if (!abierta) {
         FDestino = destino;
         FSocket->connectToHost(nombre, quint16(puerto));
@@ -151,14 +177,17 @@ bool TkqClientWeb::Peticion(const QString &nombre, int puerto, const QByteArray 
         if (!vivo)
             return false;
         if (!resuelta || FSocket->state() != QAbstractSocket::ConnectedState) {
-            if (!resuelta)
+            if (!resuelta) {
                 qCInfo(lcFoundation).noquote() << "web request to" << destino << "got no connection in time";
+                FMotivo = QStringLiteral("el servidor no responde");
+            }
             Cerrar();
             return false;
         }
     }
     if (FSocket->write(peticion) != peticion.size()) {
         qCInfo(lcFoundation).noquote() << "web request to" << destino << "not sent:" << FSocket->errorString();
+        FMotivo = QStringLiteral("no se ha podido enviar la petición");
         Cerrar();
         return false;
     }
@@ -168,6 +197,7 @@ bool TkqClientWeb::Peticion(const QString &nombre, int puerto, const QByteArray 
     if (!acabada) {
         // A reply that has not ended cannot share the connection with the next one.
         qCInfo(lcFoundation).noquote() << "web request to" << destino << "got no whole reply in time";
+        FMotivo = QStringLiteral("el servidor no ha respondido a tiempo");
         Cerrar();
         return false;
     }

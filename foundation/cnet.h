@@ -54,6 +54,10 @@ public:
     void Consultar();                     // one request; the reply is left in Respuesta()
     QString Respuesta() const;            // status line, header lines and body, upper-cased; "" after any failure
     bool Ocupado() const;                 // a request is pending
+    // Why the last request brought no page, for messages: no connection,
+    // no reply in time, a reply that is not HTTP or not a success; "" when
+    // a page came.
+    QString Fallo() const;
 
     // The text after `inicio` up to `fin`, both markers upper-cased; ""
     // when either marker is missing.
@@ -86,6 +90,7 @@ private:
     bool FOcupado = false;
     bool FFin = false;                    // the connection ended (closed, error, or cut by us)
     bool FFallo = false;                  // it ended by an error
+    QString FMotivo;                      // why the last request failed on the way
 };
 
 // Reads the CONTENT of a named META tag of the page.

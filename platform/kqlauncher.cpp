@@ -1,10 +1,32 @@
 #include "kqlauncher.h"
+#include "kqcomando.h"
 #include "kqdialogs.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QProcess>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
+// Why xdg-open gave up, from its documented exit codes.
+QString CausaXdgOpen(int codigo)
+{
+    switch (codigo) {
+    case 1: return QStringLiteral("xdg-open no ha aceptado la dirección");
+    case 2: return QStringLiteral("la dirección no existe");
+    case 3: return QStringLiteral("no hay ningún programa configurado para abrirla");
+    case 4: return QStringLiteral("el programa configurado no ha podido abrirla");
+    default: return QStringLiteral("xdg-open ha terminado con el código %1").arg(codigo);
+    }
+}
+
+void AvisarFallo(const QString &aviso, const QString &causa)
+{
+    qCWarning(lcPlatform).noquote() << "address not opened:" << aviso << causa;
+    EjecutarComando([&] { ShowMessage(QStringLiteral("%1 (%2)").arg(aviso, causa)); });
+}
+
 std::shared_ptr<Launcher> &current()
 {
     static std::shared_ptr<Launcher> s = std::make_shared<Launcher>();
@@ -36,4 +58,50 @@ bool LanzarPrograma(const QString &program, const QStringList &args, const QStri
         return true;
     ShowMessage(QStringLiteral("No se ha podido iniciar el programa %1").arg(program));
     return false;
+}
+
+QString NombreDireccion(const QUrl &url)
+{
+    if (url.isLocalFile())
+        return QDir::toNativeSeparators(url.toLocalFile());
+    if (url.scheme() == QLatin1String("mailto"))
+        return url.path();
+    const QString puerto = url.port() < 0 ? QString() : u':' + QString::number(url.port());
+    return url.host() + puerto + url.path();
+}
+
+bool AbrirDireccion(const QUrl &url, const QString &aviso)
+{
+    const QString texto = aviso.isEmpty() ? QStringLiteral("No se ha podido abrir el navegador en ") + NombreDireccion(url)
+                                          : aviso;
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty()) {
+        // Without xdg-open Qt still knows a few browsers by name.
+        if (QDesktopServices::openUrl(url))
+            return true;
+        ShowMessage(texto);
+        return false;
+    }
+    // Watched, not detached, to hear its exit code; never deleted while it
+    // runs, since that would end the browser a plain xdg-open waits for.
+    auto *proceso = new QProcess;
+    proceso->setProgram(xdgOpen);
+    proceso->setArguments({url.toString(QUrl::FullyEncoded)});
+    proceso->setStandardInputFile(QProcess::nullDevice());
+    proceso->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(proceso, &QProcess::finished, proceso, [proceso, texto](int codigo, QProcess::ExitStatus estado) {
+        proceso->deleteLater();
+        if (estado == QProcess::CrashExit)
+            AvisarFallo(texto, QStringLiteral("xdg-open se ha interrumpido"));
+        else if (codigo != 0)
+            AvisarFallo(texto, CausaXdgOpen(codigo));
+    });
+    QObject::connect(proceso, &QProcess::errorOccurred, proceso, [proceso, texto](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        proceso->deleteLater();
+        AvisarFallo(texto, QStringLiteral("no se ha podido iniciar xdg-open"));
+    });
+    proceso->start();
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Starts other programs with an argument list (never a shell string).
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 #include <QList>
 #include <memory>
@@ -26,3 +27,17 @@ public:
 
 // Starts the program and reports a failure in a message box.
 bool LanzarPrograma(const QString &program, const QStringList &args = {}, const QString &workDir = {});
+
+// Opens an address (a web page, a "mailto:" link, a local file) with the
+// desktop's handler, xdg-open, without waiting for it: xdg-open returns
+// once it has handed the address over, or ends with an error when it
+// cannot (no browser configured ...). A failure, also one that comes later,
+// is shown through the dialog service as `aviso` (by default "No se ha
+// podido abrir el navegador en" and the address) followed by its cause.
+// False when nothing could be started at once.
+bool AbrirDireccion(const QUrl &url, const QString &aviso = {});
+
+// How messages name an address: host, port and path of a web address
+// (the query may carry a whole message), the path of a file, the address
+// of a mail link.
+QString NombreDireccion(const QUrl &url);

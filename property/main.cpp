@@ -12,6 +12,7 @@
 #include "kqsqlite.h"
 #include "rep_reg.h"
 #include "kqidm.h"
+#include "kqlauncher.h"
 #include "kqlb.h"
 #include "kqlbinf.h"
 #include "RxKqLookupEdit.h"
@@ -30,7 +31,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -1094,7 +1094,7 @@ void Tfrmain::FormHelp()
     const QDir ayuda(DirectorioAyuda());
     for (const char *f : {"index.html", "index.htm", "ayuda.html"}) {
         if (QFileInfo::exists(ayuda.filePath(QLatin1String(f)))) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(ayuda.filePath(QLatin1String(f))));
+            AbrirDireccion(QUrl::fromLocalFile(ayuda.filePath(QLatin1String(f))));
             return;
         }
     }

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
@@ -390,8 +389,7 @@ void Tfrmain::TBXItem10Click() { MostrarSugerencia(); }
 
 void Tfrmain::AbrirWeb(const QString &host)
 {
-    if (!QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + host)))
-        ShowMessage(QStringLiteral("No se ha podido abrir el navegador en %1").arg(host));
+    AbrirDireccion(QUrl(QStringLiteral("http://") + host));
 }
 
 void Tfrmain::TBXItem16Click() { AbrirWeb(ForoWeb()); }

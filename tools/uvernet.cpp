@@ -2,12 +2,12 @@
 
 #include "cnet.h"
 #include "kqdialogs.h"
+#include "kqlauncher.h"
 #include "udialog.h"
 #include "ukqver.h"
 #include "ulog.h"
 #include "upath.h"
 
-#include <QDesktopServices>
 #include <QUrl>
 
 #include <algorithm>
@@ -53,8 +53,7 @@ void IrAPaginaDescarga(const QString &direccion)
     const bool conEsquema = d.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
                             || d.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
     const QUrl url(conEsquema ? d : QStringLiteral("http://") + d);
-    if (!QDesktopServices::openUrl(url))
-        qCWarning(lcFoundation).noquote() << "no browser opened" << url.toString();
+    AbrirDireccion(url);
 }
 
 bool ComprobarVersion(bool interactivo)
@@ -81,6 +80,10 @@ bool ComprobarVersion(bool interactivo)
                                   .arg(local, remota, pagina);
         if (MensajeDlg(texto, 2, {mbYes, mbNo}, 10) == mbYes)
             IrAPaginaDescarga(TkqcmVersion::DireccionDescarga());
+    } else if (remota.isEmpty() && !cliente->Fallo().isEmpty()) {
+        // Nothing read is no proof of being up to date.
+        ShowMessage(QStringLiteral("No se ha podido acceder a %1 para comprobar la versión: %2")
+                        .arg(SitioWeb(), cliente->Fallo()));
     } else {
         ShowMessage(QStringLiteral("La aplicacion ya esta actualizada"));
     }

@@ -1,6 +1,5 @@
 #include "wzreg.h"
 
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include "ctllog.h"
 #include "kqcomando.h"
 #include "kqdialogs.h"
+#include "kqlauncher.h"
 #include "kqlb.h"
 #include "kqlbinf.h"
 #include "udialog.h"
@@ -188,7 +188,12 @@ void TfrAsis_configuracion::Importar()
         valores.insert(clave, meta->LeerContenidoMeta(clave));
 
     if (valores.value(QStringLiteral("COD")).isEmpty()) {
-        NoRegistrado();
+        // Only a page from the portal can say that the user is not registered.
+        const QString fallo = meta->Fallo();
+        if (fallo.isEmpty())
+            NoRegistrado();
+        else
+            ShowMessage(QStringLiteral("No se ha podido acceder a %1 para traer los datos: %2").arg(PortalWeb(), fallo));
         reject();
         return;
     }
@@ -212,5 +217,5 @@ void TfrAsis_configuracion::NoRegistrado()
                                  + QStringLiteral(". ¿Desea darse de alta ahora?"),
                              2, {mbYes, mbNo}, 10);
     if (r == mbYes)
-        QDesktopServices::openUrl(TkqwwwLabel::UrlWeb(QStringLiteral("http://") + PortalWeb() + QStringLiteral("/cgibin/login")));
+        AbrirDireccion(TkqwwwLabel::UrlWeb(QStringLiteral("http://") + PortalWeb() + QStringLiteral("/cgibin/login")));
 }

@@ -180,12 +180,19 @@ void TfrConfig::aConfiguracionExecute()
 
 void TfrConfig::acronoExecute()
 {
-    const QString cronometro = BuscarCronometro();
-    if (cronometro.isEmpty()) {
+    const QStringList cronometros = Cronometros();
+    if (cronometros.isEmpty()) {
         ShowMessage(QStringLiteral("No se ha encontrado ningún cronómetro en este ordenador."));
         return;
     }
-    LanzarPrograma(cronometro);
+    // A "crono" that does not run (not a program, its interpreter missing)
+    // gives way to the desktop's.
+    for (const QString &cronometro : cronometros) {
+        if (Launcher::instance().start(cronometro))
+            return;
+        qCWarning(lcRenovix).noquote() << "stopwatch did not start:" << cronometro;
+    }
+    ShowMessage(QStringLiteral("No se ha podido iniciar el programa %1").arg(cronometros.join(QStringLiteral(", "))));
 }
 
 void TfrConfig::acalcExecute()
@@ -265,12 +272,18 @@ QString BuscarCalculadora()
     return PrimeroEnPath({"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc", "qalculate-gtk"});
 }
 
-QString BuscarCronometro()
+QStringList Cronometros()
 {
+    QStringList lista;
     const QFileInfo propio(ProgramaSuite(QStringLiteral("crono")));
     if (propio.isFile() && propio.isExecutable())
-        return propio.filePath();
-    return PrimeroEnPath({"gnome-clocks", "kclock", "kronometer"});
+        lista << propio.filePath();
+    for (const char *nombre : {"gnome-clocks", "kclock", "kronometer"}) {
+        const QString ruta = QStandardPaths::findExecutable(QLatin1String(nombre));
+        if (!ruta.isEmpty())
+            lista << ruta;
+    }
+    return lista;
 }
 
 } // namespace renovix

@@ -87,9 +87,9 @@ private:
 // The desktop's calculator: the first of a short list of programs found on
 // the PATH; "" when none is there.
 QString BuscarCalculadora();
-// The stopwatch: "crono" of the program folder when it is there and runs,
-// else the desktop's own, the first of a short list found on the PATH;
-// "" when there is none.
-QString BuscarCronometro();
+// The stopwatches to try in turn: "crono" of the program folder when it is
+// there and executable, then the desktop's own of a short list found on
+// the PATH; empty when there is none.
+QStringList Cronometros();
 
 } // namespace renovix

@@ -1,5 +1,4 @@
 #include <QAction>
-#include <QDesktopServices>
 #include <QEnterEvent>
 #include <QTest>
 
@@ -9,7 +8,7 @@
 #include "kqlbinf.h"
 #include "testutil.h"
 
-// Catches what the labels hand to the desktop instead of a browser.
+// Catches what the labels hand to xdg-open instead of a browser.
 using testutil::Navegador;
 
 class TstLabels : public QObject {
@@ -31,20 +30,10 @@ class TstLabels : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        for (const char *scheme : {"http", "https", "mailto"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &navegador, "abrir");
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    }
-    void cleanupTestCase()
-    {
-        for (const char *scheme : {"http", "https", "mailto"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", config.path().toUtf8()); }
     void init()
     {
-        navegador.abiertas.clear();
+        navegador.limpiar();
         QDir(config.filePath(QStringLiteral("autostart"))).removeRecursively();
     }
 
@@ -89,7 +78,7 @@ private Q_SLOTS:
             lb->SetLink(QStringLiteral("www.casmira.net/login?cod=7"));
         });
         pulsar(lb);
-        QCOMPARE(navegador.abiertas, QList<QUrl>{QUrl(QStringLiteral("http://www.casmira.net/login?cod=7"))});
+        QTRY_COMPARE(navegador.abiertas(), QList<QUrl>{QUrl(QStringLiteral("http://www.casmira.net/login?cod=7"))});
         QCOMPARE(lb->palette().color(QPalette::WindowText), QColor(0, 0, 0x80));
 
         // Visited stays navy and still underlines while hovered.
@@ -105,13 +94,13 @@ private Q_SLOTS:
         correo->SetLink(QStringLiteral("soporte@casmira.es"));
         correo->resize(120, 20);
         pulsar(correo);
-        QCOMPARE(navegador.abiertas.size(), 2);
-        QCOMPARE(navegador.abiertas.last().scheme(), QStringLiteral("mailto"));
-        QCOMPARE(navegador.abiertas.last().path(), QStringLiteral("soporte@casmira.es"));
+        QTRY_COMPARE(navegador.abiertas().size(), 2);
+        QCOMPARE(navegador.abiertas().last().scheme(), QStringLiteral("mailto"));
+        QCOMPARE(navegador.abiertas().last().path(), QStringLiteral("soporte@casmira.es"));
     }
 
-    // No browser (and no mail program) can be started: the click says so,
-    // naming the address without its query.
+    // No xdg-open to start a browser (or a mail program): the click says
+    // so, naming the address without its query.
     void navegadorAusente_data()
     {
         QTest::addColumn<QString>("link");
@@ -127,12 +116,8 @@ private Q_SLOTS:
         QFETCH(QString, link);
         QFETCH(QString, mensaje);
         testutil::ProgramFolder pf(false);
-        for (const char *scheme : {"http", "https", "mailto"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-        const auto volver = qScopeGuard([this] {
-            for (const char *scheme : {"http", "https", "mailto"})
-                QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &navegador, "abrir");
-        });
+        Navegador ausente;
+        ausente.Quitar();
         QWidget form;
         auto *lb = new TkqwwwLabel(QStringLiteral("Enlace"), &form);
         lb->SetLink(link);
@@ -144,7 +129,44 @@ private Q_SLOTS:
             QVERIFY(!lb->AbrirEnlace(link));
             QCOMPARE(pf.dialogs->texts(), (QStringList{mensaje, mensaje}));
         }
-        QVERIFY(navegador.abiertas.isEmpty());
+        QVERIFY(navegador.abiertas().isEmpty());
+    }
+
+    // xdg-open is there but cannot open the address (no browser or mail
+    // program configured, or the one configured fails): the message comes
+    // once it has ended, naming the address with its port.
+    void navegadorFalla_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("salida");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("no browser, port and path") << "http://127.0.0.1:8080/cgibin/msg.php?DE=a&MENSAJE=hola" << 3
+            << "No se ha podido abrir el navegador en 127.0.0.1:8080/cgibin/msg.php "
+               "(no hay ningún programa configurado para abrirla)";
+        QTest::newRow("browser fails, bare host and port") << "foro.casmira.es:8081" << 4
+            << "No se ha podido abrir el navegador en foro.casmira.es:8081 "
+               "(el programa configurado no ha podido abrirla)";
+        QTest::newRow("other exit code") << "www.casmira.es/download/" << 7
+            << "No se ha podido abrir el navegador en www.casmira.es/download/ (xdg-open ha terminado con el código 7)";
+        QTest::newRow("no mail program") << "soporte@casmira.es" << 3
+            << "No se ha podido abrir el programa de correo para soporte@casmira.es "
+               "(no hay ningún programa configurado para abrirla)";
+    }
+    void navegadorFalla()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, salida);
+        QFETCH(QString, mensaje);
+        testutil::ProgramFolder pf(false);
+        navegador.SetSalida(salida);
+        const auto volver = qScopeGuard([this] { navegador.SetSalida(0); });
+        QWidget form;
+        auto *lb = new TkqwwwLabel(QStringLiteral("Enlace"), &form);
+        lb->SetLink(link);
+        lb->resize(120, 20);
+        pulsar(lb);
+        QTRY_COMPARE(pf.dialogs->texts(), QStringList{mensaje});
+        QCOMPARE(navegador.abiertas(), QList<QUrl>{TkqwwwLabel::UrlEnlace(link)});
     }
 
     void linkLabelClick()

@@ -1,7 +1,6 @@
 // The main window's menus, tool bar and commands, used as a user uses them.
 #include <QAction>
 #include <QLabel>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSqlQuery>
@@ -229,13 +228,46 @@ private Q_SLOTS:
         QCOMPARE(pf->get("Preferencias", "ThemeSel").toLower(), QString("fusion"));
 
         Navegador navegador;
-        QDesktopServices::setUrlHandler("http", &navegador, "abrir");
         w->aIrweb->trigger();
         accion(w.get(), "TBXItem16")->trigger();
         accion(w.get(), "TBXItem30")->trigger();
-        QDesktopServices::unsetUrlHandler("http");
-        QCOMPARE(navegador.abiertas.size(), 3);
-        QCOMPARE(navegador.abiertas[0].toString(), QString("http://www.casmira.es"));
+        QTRY_COMPARE(navegador.abiertas().size(), 3);
+        QCOMPARE(navegador.abiertas()[0].toString(), QString("http://www.casmira.es"));
+    }
+
+    // The web pages and the help with no browser to show them: each says
+    // so, naming the address with its port, or the help file.
+    void paginasSinNavegador_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::addColumn<QString>("direccion");   // "" : the help file
+        QTest::newRow("web site") << "aIrweb" << "127.0.0.1:8080";
+        QTest::newRow("forum") << "TBXItem16" << "foro.casmira.test:8081";
+        QTest::newRow("bug tracker") << "TBXItem30" << "bugs.casmira.es";
+        QTest::newRow("help") << "aAyuda" << "";
+    }
+    void paginasSinNavegador()
+    {
+        QFETCH(QString, accion);
+        QFETCH(QString, direccion);
+        pf->set("Web", "Sitio", "127.0.0.1:8080");
+        pf->set("Web", "Foro", "foro.casmira.test:8081");
+        QVERIFY(QDir().mkpath(pf->path() + "/Ayuda"));
+        const QString ayuda = pf->path() + "/Ayuda/index.html";
+        QFile pagina(ayuda);
+        QVERIFY(pagina.open(QIODevice::WriteOnly));
+        pagina.close();
+        auto w = ventana();
+        Navegador navegador(3);
+
+        ::accion(w.get(), accion.toLatin1().constData())->trigger();
+
+        QTRY_COMPARE(pf->dialogs->shown.size(), 1);
+        QCOMPARE(pf->dialogs->texts(),
+                 QStringList{"No se ha podido abrir el navegador en " + (direccion.isEmpty() ? ayuda : direccion)
+                             + " (no hay ningún programa configurado para abrirla)"});
+        const QUrl abierta = direccion.isEmpty() ? QUrl::fromLocalFile(ayuda) : QUrl("http://" + direccion);
+        QCOMPARE(navegador.abiertas(), QList<QUrl>{abierta});
     }
 };
 

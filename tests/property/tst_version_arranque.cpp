@@ -2,7 +2,6 @@
 // 127.0.0.1: whatever the page does, vz reaches its main window, says
 // nothing about the check and records the day.
 #include <QDate>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -22,9 +21,6 @@ class TstVersionArranque : public QObject {
     Navegador navegador;
 
 private Q_SLOTS:
-    void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("http"), &navegador, "abrir"); }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
-
     void comprobacionDiaria_data();
     void comprobacionDiaria();
 };
@@ -55,7 +51,7 @@ void TstVersionArranque::comprobacionDiaria()
     ServidorWeb web(pagina);
     web.modo = ServidorWeb::Modo(modo);
     pf.set("Web", "Sitio", web.host());
-    navegador.abiertas.clear();
+    navegador.limpiar();
 
     QElapsedTimer reloj;
     reloj.start();
@@ -71,7 +67,7 @@ void TstVersionArranque::comprobacionDiaria()
     QCOMPARE(web.destino(0), QByteArray("/download/"));
     QCOMPARE(pf.get("Preferencias", "LastCheckWeb"), FechaCorta(QDate::currentDate()));
     QVERIFY(pf.dialogs->shown.isEmpty());
-    QVERIFY(navegador.abiertas.isEmpty());
+    QVERIFY(navegador.abiertas().isEmpty());
 }
 
 QTEST_MAIN(TstVersionArranque)

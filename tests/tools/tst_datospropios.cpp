@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -103,6 +102,8 @@ private Q_SLOTS:
     void peticionCodificada();
     void noRegistrado_data();
     void noRegistrado();
+    void portalSinAcceso_data();
+    void portalSinAcceso();
     void valoresDelPortal_data();
     void valoresDelPortal();
     void camposObligatorios_data();
@@ -139,20 +140,14 @@ private:
 
 void TstDatosPropios::initTestCase()
 {
-    for (const char *scheme : {"http", "https", "mailto"})
-        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &navegador, "abrir");
     dialogoOriginal = TfrDatosPropios::DialogoLogo;
 }
 
-void TstDatosPropios::cleanupTestCase()
-{
-    for (const char *scheme : {"http", "https", "mailto"})
-        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-}
+void TstDatosPropios::cleanupTestCase() {}
 
 void TstDatosPropios::init()
 {
-    navegador.abiertas.clear();
+    navegador.limpiar();
     carpeta = std::make_unique<testutil::ProgramFolder>();
     QVERIFY(carpeta->ok);
     dm = std::make_unique<Tdmgeneral>();
@@ -246,29 +241,26 @@ void TstDatosPropios::noRegistrado_data()
 {
     QTest::addColumn<QString>("servidor");
     QTest::addColumn<int>("respuesta");
-    QTest::newRow("page without COD, no") << "sin COD" << int(mbNo);
-    QTest::newRow("page without COD, sign up") << "sin COD" << int(mbYes);
-    QTest::newRow("empty COD") << "COD vacio" << int(mbNo);
-    QTest::newRow("silent server") << "callado" << int(mbNo);
-    QTest::newRow("nobody listening") << "cerrado" << int(mbNo);
+    QTest::addColumn<int>("salida");    // of xdg-open; 3: no browser configured
+    QTest::newRow("page without COD, no") << "sin COD" << int(mbNo) << 0;
+    QTest::newRow("page without COD, sign up") << "sin COD" << int(mbYes) << 0;
+    QTest::newRow("empty COD") << "COD vacio" << int(mbNo) << 0;
+    QTest::newRow("sign up, no browser") << "sin COD" << int(mbYes) << 3;
 }
 
-// Writes nothing, asks whether to sign up, and opens the sign-up page only on Yes.
+// Writes nothing, asks whether to sign up, and opens the sign-up page only
+// on Yes; a browser that cannot show it is reported.
 void TstDatosPropios::noRegistrado()
 {
     QFETCH(QString, servidor);
     QFETCH(int, respuesta);
+    QFETCH(int, salida);
+    navegador.SetSalida(salida);
+    const auto volver = qScopeGuard([this] { navegador.SetSalida(0); });
 
     ServidorWeb web(Pagina(servidor == "COD vacio" ? Metas{{"COD", ""}, {"NOMBRE", "Inmo Sol"}}
                                                     : Metas{{"NOMBRE", "Inmo Sol"}, {"COD_PROV", "39"}}));
-    if (servidor == "callado")
-        web.modo = ServidorWeb::Callar;
-    QString host = web.host();
-    if (servidor == "cerrado") {
-        QTcpServer libre;
-        QVERIFY(libre.listen(QHostAddress::LocalHost, 0));
-        host = QStringLiteral("127.0.0.1:%1").arg(libre.serverPort());
-    }
+    const QString host = web.host();
     carpeta->set("Agencia", "NOMBRE", "Mi Agencia");
     carpeta->set("Web", "Portal", host);
     const QByteArray antes = testutil::leer(carpeta->ini());
@@ -283,17 +275,66 @@ void TstDatosPropios::noRegistrado()
     QTest::mouseClick(w.btok, Qt::LeftButton);
 
     QCOMPARE(testutil::leer(carpeta->ini()), antes);
-    QCOMPARE(carpeta->dialogs->shown.size(), 1);
+    QTRY_COMPARE(navegador.abiertas(),
+                 respuesta == mbYes ? QList<QUrl>{QUrl("http://" + host + "/cgibin/login")} : QList<QUrl>{});
+    if (salida != 0)
+        QTRY_COMPARE(carpeta->dialogs->shown.size(), 2);
+    QCOMPARE(carpeta->dialogs->shown.size(), salida == 0 ? 1 : 2);
     const auto &dlg = carpeta->dialogs->shown.first();
     QCOMPARE(dlg.kind, QStringLiteral("mensajeDlg"));
     QCOMPARE(dlg.text, "No está registrado como usuario dentro de " + host + ". ¿Desea darse de alta ahora?");
     QCOMPARE(dlg.type, 2);
     QCOMPARE(dlg.buttons, (QList<int>{mbYes, mbNo}));
     QCOMPARE(dlg.number, 10);
-    QCOMPARE(navegador.abiertas,
-             respuesta == mbYes ? QList<QUrl>{QUrl("http://" + host + "/cgibin/login")} : QList<QUrl>{});
+    if (salida != 0)
+        QCOMPARE(carpeta->dialogs->shown.at(1).text, "No se ha podido abrir el navegador en " + host
+                                                         + "/cgibin/login (no hay ningún programa configurado para abrirla)");
     QVERIFY(w.result() != QDialog::Accepted);
     QVERIFY(!w.isVisible());
+}
+
+void TstDatosPropios::portalSinAcceso_data()
+{
+    QTest::addColumn<QString>("servidor");
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("silent server") << "callado" << "el servidor no ha respondido a tiempo";
+    QTest::newRow("nobody listening") << "cerrado" << "el servidor ha rechazado la conexión";
+    QTest::newRow("garbage") << "basura" << "la respuesta del servidor no es una página web";
+    QTest::newRow("server error") << "error" << "el servidor ha respondido \"503 Service Unavailable\"";
+}
+
+// A portal that cannot be reached says nothing about the user: the wizard
+// tells why and writes nothing, and asks nothing about signing up.
+void TstDatosPropios::portalSinAcceso()
+{
+    QFETCH(QString, servidor);
+    QFETCH(QString, causa);
+    ServidorWeb web(servidor == "basura"  ? QByteArray("\x16\x03\x01 basura\r\n\r\n")
+                    : servidor == "error" ? QByteArray("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 25\r\n\r\n"
+                                                       "<html>Vuelva luego</html>")
+                                          : Pagina(Metas{{"COD", "x1"}}));
+    if (servidor == "callado")
+        web.modo = ServidorWeb::Callar;
+    auto w = asistente(web);
+    w->meta->PlazoRespuesta = 500;
+    QString host = web.host();
+    if (servidor == "cerrado") {
+        QTcpServer libre;
+        QVERIFY(libre.listen(QHostAddress::LocalHost, 0));
+        host = QStringLiteral("127.0.0.1:%1").arg(libre.serverPort());
+        carpeta->set("Web", "Portal", host);
+    }
+    const QByteArray antes = testutil::leer(carpeta->ini());
+    w->ID->setText("ana");
+    w->PASSWD->setText("x");
+    QTest::mouseClick(w->btok, Qt::LeftButton);
+
+    QCOMPARE(testutil::leer(carpeta->ini()), antes);
+    QCOMPARE(carpeta->dialogs->texts(),
+             QStringList{"No se ha podido acceder a " + host + " para traer los datos: " + causa});
+    QVERIFY(w->result() != QDialog::Accepted);
+    QVERIFY(!w->isVisible());
+    QVERIFY(navegador.abiertas().isEmpty());
 }
 
 void TstDatosPropios::valoresDelPortal_data()
@@ -648,7 +689,7 @@ void TstDatosPropios::enlacePanel()
     testutil::editor<QLineEdit>(f.get(), "COD")->setText(cod);
     QVERIFY(f->wwwlogin->text().endsWith("portal.test:8080"));
     f->wwwlogin->Click();
-    QCOMPARE(navegador.abiertas, QList<QUrl>{QUrl("http://portal.test:8080" + final)});
+    QTRY_COMPARE(navegador.abiertas(), QList<QUrl>{QUrl("http://portal.test:8080" + final)});
 }
 
 void TstDatosPropios::logo_data()

@@ -1,8 +1,8 @@
 // The suggestion form driven as a user would. "Enviar" hands its address to
-// a URL handler that, as a browser does, fetches it from a portal served on
-// 127.0.0.1, so the parameters are read as the message script reads them.
+// a stand-in xdg-open; the test then fetches it, as a browser does, from a
+// portal served on 127.0.0.1, so the parameters are read as the message
+// script reads them.
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -13,6 +13,7 @@
 
 #include "foundation/servidorweb.h"
 #include "frsug.h"
+#include "navegador.h"
 #include "kqedit.h"
 #include "property/subregistro.h"
 #include "testutil.h"
@@ -21,38 +22,31 @@
 using testutil::ServidorWeb;
 using Parametros = QList<QPair<QString, QString>>;
 
-// Fetches every address it is handed, as the default browser would.
-class Navegador : public QObject {
-    Q_OBJECT
-public:
-    Navegador() { red.setProxy(QNetworkProxy::NoProxy); }
-    QList<QUrl> abiertas;
-    QNetworkAccessManager red;
-public Q_SLOTS:
-    void abrir(const QUrl &url)
-    {
-        abiertas << url;
-        QNetworkReply *r = red.get(QNetworkRequest(url));
-        connect(r, &QNetworkReply::finished, r, &QObject::deleteLater);
-    }
-};
+using testutil::Navegador;
 
 class TstSugerencia : public QObject {
     Q_OBJECT
     Navegador navegador;
+    QNetworkAccessManager red;
 
     static QString Letras(int n) { return QString(n, u'a'); }
+    // Fetches the address, as the default browser would.
+    void buscar(const QUrl &url)
+    {
+        red.setProxy(QNetworkProxy::NoProxy);
+        QNetworkReply *r = red.get(QNetworkRequest(url));
+        connect(r, &QNetworkReply::finished, r, &QObject::deleteLater);
+    }
 
 private Q_SLOTS:
-    void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("http"), &navegador, "abrir"); }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
-    void init() { navegador.abiertas.clear(); }
+    void init() { navegador.limpiar(); }
 
     void contador_data();
     void contador();
     void limite();
     void envio_data();
     void envio();
+    void envioSinNavegador_data();
     void envioSinNavegador();
     void historialDelCorreo();
     void mostrar();
@@ -143,7 +137,8 @@ void TstSugerencia::envio()
     f.body->setPlainText(memo);
     QTest::mouseClick(f.TBXButton1, Qt::LeftButton);
 
-    QCOMPARE(navegador.abiertas.size(), 1);
+    QTRY_COMPARE(navegador.abiertas().size(), 1);
+    buscar(navegador.abiertas().first());
     QTRY_COMPARE(portal.peticiones.size(), 1);
     QVERIFY(portal.destino(0).startsWith("/cgibin/user/mensaje/svmsg.php?"));
     const Parametros esperado{{"COD", "Administrador"}, {"SUBJECT", "Casmira.Sugerencia"}, {"DE", correo},
@@ -154,13 +149,31 @@ void TstSugerencia::envio()
 }
 
 // No browser can be started: "Enviar" says so, as "Foro del programa"
-// does, and the form stays open with the text, to try again.
+// does, naming the script with the portal's port, and the form stays open
+// with the text, to try again.
+void TstSugerencia::envioSinNavegador_data()
+{
+    QTest::addColumn<int>("salida");         // of xdg-open; -1: there is none
+    QTest::addColumn<QString>("portal");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("no xdg-open") << -1 << "portal.casmira.test"
+                                 << "No se ha podido abrir el navegador en portal.casmira.test/cgibin/user/mensaje/svmsg.php";
+    QTest::newRow("no browser configured")
+        << 3 << "127.0.0.1:8080"
+        << QString::fromUtf8("No se ha podido abrir el navegador en 127.0.0.1:8080/cgibin/user/mensaje/svmsg.php "
+                             "(no hay ningún programa configurado para abrirla)");
+}
+
 void TstSugerencia::envioSinNavegador()
 {
+    QFETCH(int, salida);
+    QFETCH(QString, portal);
+    QFETCH(QString, mensaje);
     testutil::ProgramFolder pf(false);
-    pf.set("Web", "Portal", "portal.casmira.test");
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    const auto volver = qScopeGuard([this] { QDesktopServices::setUrlHandler(QStringLiteral("http"), &navegador, "abrir"); });
+    pf.set("Web", "Portal", portal);
+    Navegador roto(salida);
+    if (salida < 0)
+        roto.Quitar();
 
     TfrSugerencia f;
     f.show();
@@ -168,11 +181,11 @@ void TstSugerencia::envioSinNavegador()
     f.body->setPlainText(QStringLiteral("Falla la impresión"));
     QTest::mouseClick(f.TBXButton1, Qt::LeftButton);
 
-    QCOMPARE(pf.dialogs->texts(),
-             QStringList{"No se ha podido abrir el navegador en portal.casmira.test/cgibin/user/mensaje/svmsg.php"});
+    QTRY_COMPARE(pf.dialogs->texts(), QStringList{mensaje});
     QVERIFY(f.isVisible());
     QCOMPARE(f.body->toPlainText(), QStringLiteral("Falla la impresión"));
-    QVERIFY(navegador.abiertas.isEmpty());
+    QCOMPARE(roto.abiertas().size(), salida < 0 ? 0 : 1);
+    QVERIFY(navegador.abiertas().isEmpty());
 }
 
 // The reply address is remembered when the edit is left, and offered back

@@ -4,7 +4,6 @@
 // as a format.
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -276,7 +275,6 @@ void TstTips::enlacesDonacion()
 {
     pf->set("Web", "Sitio", "127.0.0.1:8080");
     testutil::Navegador navegador;
-    QDesktopServices::setUrlHandler("http", &navegador, "abrir");
     for (const bool donado : {true, false}) {
         bool visto = false;
         bool abierto = true;
@@ -300,9 +298,8 @@ void TstTips::enlacesDonacion()
         QVERIFY(visto);
         QVERIFY(!abierto);
     }
-    QDesktopServices::unsetUrlHandler("http");
+    QTRY_COMPARE(navegador.abiertas(), QList<QUrl>({QUrl("http://127.0.0.1:8080/donacion.html")}));
     QCOMPARE(pf->dialogs->texts(), QStringList({"¡¡¡El equipo de casmira agradece su colaboración!!!"}));
-    QCOMPARE(navegador.abiertas, QList<QUrl>({QUrl("http://127.0.0.1:8080/donacion.html")}));
 }
 
 QTEST_MAIN(TstTips)

@@ -1,7 +1,6 @@
 // The version check against a download page served on 127.0.0.1, with
-// questions answered through scripted dialogs and the browser replaced by
-// a URL handler.
-#include <QDesktopServices>
+// questions answered through scripted dialogs and xdg-open replaced by a
+// script that records what it is handed.
 #include <QTest>
 #include <limits>
 
@@ -34,7 +33,7 @@ quint16 PuertoCerrado()
 }
 } // namespace
 
-// Catches what the check hands to the desktop instead of a browser.
+// Catches what the check hands to xdg-open instead of a browser.
 using testutil::Navegador;
 
 class TstVersion : public QObject {
@@ -42,9 +41,7 @@ class TstVersion : public QObject {
     Navegador navegador;
 
 private Q_SLOTS:
-    void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("http"), &navegador, "abrir"); }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
-    void init() { navegador.abiertas.clear(); }
+    void init() { navegador.limpiar(); }
 
     void numeroDeTexto_data();
     void numeroDeTexto();
@@ -54,6 +51,10 @@ private Q_SLOTS:
     void interactiva();
     void silenciosa_data();
     void silenciosa();
+    void sinAcceso_data();
+    void sinAcceso();
+    void descargaSinNavegador_data();
+    void descargaSinNavegador();
     void paginaDescarga_data();
     void paginaDescarga();
 };
@@ -140,7 +141,6 @@ void TstVersion::interactiva_data()
     QTest::newRow("older") << "normal" << PaginaVersion("3.5.900.9999") << QList<int>{} << false << "" << false;
     QTest::newRow("no VERSION tag") << "normal" << Pagina("<meta name=\"AUTHOR\" content=\"9.9.9.9\">")
                                     << QList<int>{} << false << "" << false;
-    QTest::newRow("no server") << "closed" << QByteArray() << QList<int>{} << false << "" << false;
 }
 
 void TstVersion::interactiva()
@@ -182,7 +182,7 @@ void TstVersion::interactiva()
     }
     const QList<QUrl> esperadas = abre ? QList<QUrl>{QUrl(QStringLiteral("http://") + host + QStringLiteral("/download/"))}
                                        : QList<QUrl>{};
-    QCOMPARE(navegador.abiertas, esperadas);
+    QTRY_COMPARE(navegador.abiertas(), esperadas);
 }
 
 // The start-up's check says nothing and opens nothing, whatever it finds.
@@ -206,7 +206,73 @@ void TstVersion::silenciosa()
     QCOMPARE(ComprobarVersion(false), nueva);
     QCOMPARE(web.peticiones.size(), 1);
     QVERIFY(pf.dialogs->shown.isEmpty());
-    QVERIFY(navegador.abiertas.isEmpty());
+    QVERIFY(navegador.abiertas().isEmpty());
+}
+
+// A site that cannot be reached, or that answers no page, is not "up to
+// date": the menu's check says so with the cause; the start-up's check
+// stays silent.
+void TstVersion::sinAcceso_data()
+{
+    QTest::addColumn<QByteArray>("respuesta");   // null: nothing listens on the port
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("no server") << QByteArray() << "el servidor ha rechazado la conexión";
+    QTest::newRow("garbage") << QByteArray("\x01\x02garbage, no page\r\n")
+                             << QString::fromUtf8("la respuesta del servidor no es una página web");
+    QTest::newRow("nothing, then closed") << QByteArray("") << "el servidor no ha enviado ninguna respuesta";
+    QTest::newRow("page missing") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n")
+                                  << "el servidor ha respondido \"404 Not Found\"";
+    QTest::newRow("server error") << QByteArray("HTTP/1.1 500 Error\r\nContent-Length: 9\r\n\r\n<html>x</")
+                                             << "el servidor ha respondido \"500 Error\"";
+}
+
+void TstVersion::sinAcceso()
+{
+    QFETCH(QByteArray, respuesta);
+    QFETCH(QString, causa);
+    testutil::ProgramFolder pf(false);
+    ServidorWeb web(respuesta);
+    const QString host = respuesta.isNull() ? QStringLiteral("127.0.0.1:%1").arg(PuertoCerrado()) : web.host();
+    pf.set("Web", "Sitio", host);
+
+    QVERIFY(!ComprobarVersion(false));
+    QVERIFY(pf.dialogs->shown.isEmpty());
+
+    QVERIFY(!ComprobarVersion(true));
+    QCOMPARE(pf.dialogs->texts(),
+             QStringList{QString::fromUtf8("No se ha podido acceder a %1 para comprobar la versión: %2").arg(host, causa)});
+    QVERIFY(navegador.abiertas().isEmpty());
+}
+
+// "Sí" to the download page with no browser to show it: said, naming the
+// page with its port.
+void TstVersion::descargaSinNavegador_data()
+{
+    QTest::addColumn<int>("salida");     // -1: no xdg-open at all
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("no browser configured") << 3 << QString::fromUtf8(" (no hay ningún programa configurado para abrirla)");
+    QTest::newRow("no xdg-open") << -1 << "";
+}
+
+void TstVersion::descargaSinNavegador()
+{
+    QFETCH(int, salida);
+    QFETCH(QString, causa);
+    testutil::ProgramFolder pf(false);
+    ServidorWeb web(PaginaVersion("3.6.710.1"));
+    pf.set("Web", "Sitio", web.host());
+    pf.dialogs->answers = {mbYes};
+    Navegador roto(salida);
+    if (salida < 0)
+        roto.Quitar();
+
+    QVERIFY(ComprobarVersion(true));
+
+    const QString aviso = QStringLiteral("No se ha podido abrir el navegador en ") + web.host() + QStringLiteral("/download/") + causa;
+    QTRY_COMPARE(pf.dialogs->shown.size(), 2);
+    QCOMPARE(pf.dialogs->shown.at(0).kind, QString("mensajeDlg"));
+    QCOMPARE(pf.dialogs->shown.at(1).text, aviso);
+    QCOMPARE(roto.abiertas(), salida < 0 ? QList<QUrl>{} : QList<QUrl>{QUrl(web.direccion("/download/"))});
 }
 
 void TstVersion::paginaDescarga_data()
@@ -223,7 +289,7 @@ void TstVersion::paginaDescarga()
     QFETCH(QString, direccion);
     QFETCH(QString, url);
     IrAPaginaDescarga(direccion);
-    QCOMPARE(navegador.abiertas, QList<QUrl>{QUrl(url)});
+    QTRY_COMPARE(navegador.abiertas(), QList<QUrl>{QUrl(url)});
 }
 
 QTEST_MAIN(TstVersion)

@@ -98,6 +98,8 @@ private Q_SLOTS:
     void calculadora();
     void cronometro_data();
     void cronometro();
+    void cronometroQueNoArranca_data();
+    void cronometroQueNoArranca();
     void ventanaSustituta();
     void salirDuranteConsulta();
 };
@@ -595,6 +597,54 @@ void TstRenovix::cronometro()
         QCOMPARE(carpeta->launcher->started.first().program, programa);
         QVERIFY(carpeta->launcher->started.first().args.isEmpty());
         QVERIFY(carpeta->dialogs->shown.isEmpty());
+    }
+}
+
+// A "crono" with the execute bit that the system cannot run gives way to
+// the desktop's stopwatch, really started here; with none, it is named in
+// the message.
+void TstRenovix::cronometroQueNoArranca_data()
+{
+    QTest::addColumn<QByteArray>("propio");       // the bytes of "crono"
+    QTest::addColumn<bool>("escritorio");         // a desktop stopwatch on the PATH
+    QTest::newRow("not a program") << QByteArray("MZ\x90\x00 not for this system\n") << true;
+    QTest::newRow("interpreter missing") << QByteArray("#!/no/such/interpreter\n") << true;
+    QTest::newRow("interpreter missing, no other") << QByteArray("#!/no/such/interpreter\n") << false;
+}
+
+void TstRenovix::cronometroQueNoArranca()
+{
+    QFETCH(QByteArray, propio);
+    QFETCH(bool, escritorio);
+    const auto crear = [](const QString &ruta, const QByteArray &bytes) {
+        QFile p(ruta);
+        QVERIFY(p.open(QIODevice::WriteOnly));
+        QCOMPARE(p.write(bytes), bytes.size());
+        p.close();
+        QVERIFY(p.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    };
+    const QString crono = ProgramaSuite(QStringLiteral("crono"));
+    crear(crono, propio);
+    QTemporaryDir bin;
+    const QString marca = QDir(bin.path()).filePath(QStringLiteral("arrancado"));
+    if (escritorio)
+        crear(QDir(bin.path()).filePath(QStringLiteral("gnome-clocks")), "#!/bin/sh\necho x > '" + QFile::encodeName(marca) + "'\n");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8());
+    Launcher::setInstance(nullptr);
+    auto restaurar = qScopeGuard([this, &path] {
+        qputenv("PATH", path);
+        Launcher::setInstance(carpeta->launcher);
+    });
+    TfrConfig f;
+
+    f.acrono->trigger();
+
+    if (escritorio) {
+        QTRY_VERIFY(QFileInfo::exists(marca));
+        QVERIFY(carpeta->dialogs->shown.isEmpty());
+    } else {
+        QCOMPARE(carpeta->dialogs->texts(), QStringList{"No se ha podido iniciar el programa " + crono});
     }
 }
 
