@@ -534,7 +534,9 @@ void TfrInmueble::Subregistro(const std::function<std::unique_ptr<TfrSubregistro
         f->cod = CodigoActual;
         if (modificar && !lista->Seleccion(&f->cod, &f->orden))
             return;
-        if (AbrirRegistro(*f, !modificar) == QDialog::Accepted) {
+        // A row saved through "Cancelar cambios" is stored as well.
+        AbrirRegistro(*f, !modificar);
+        if (f->Grabado()) {
             lista->Abrir(CodigoActual);
             Marcar();
         }

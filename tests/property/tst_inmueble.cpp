@@ -18,6 +18,7 @@
 #include "frinm.h"
 #include "frinmtab.h"
 #include "frmsgi.h"
+#include "frsubreg.h"
 #include "kqComboBox.h"
 #include "kqCtrlTb.h"
 #include "kqDBGRID.h"
@@ -113,6 +114,8 @@ private slots:
     void codigoInexistente();
     void copiarDatosDelInmueble();
     void mensajes();
+    void grabadoAlCancelarSeVe_data();
+    void grabadoAlCancelarSeVe();
 
 private:
     std::unique_ptr<TfrInmueble> nuevo();
@@ -754,6 +757,46 @@ void TestInmueble::mensajes()
     QCOMPARE(editor<TkqDBGRID>(f.get(), "gmensajes")->RecordCount(), 1);
     QVERIFY(f->Control->Modificado());
     QCOMPARE(consultar(QStringLiteral("select COD, ORDEN from FMMSG order by COD")), Filas({{3, 1}, {4, 2}}));
+}
+
+void TestInmueble::grabadoAlCancelarSeVe_data()
+{
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<QString>("rejilla");
+    QTest::addColumn<QString>("tabla");
+    QTest::newRow("mensaje") << "btNuevoMensaje" << "gmensajes" << "FMMSG";
+    QTest::newRow("gasto") << "btGastoNuevo" << "ggastos" << "FMGST";
+}
+
+// A message or expense stored by "Cancelar cambios" answered Sí is in the
+// property's list as soon as its dialog closes, and the property is marked.
+void TestInmueble::grabadoAlCancelarSeVe()
+{
+    QFETCH(QString, boton);
+    QFETCH(QString, rejilla);
+    QFETCH(QString, tabla);
+    ejecutar(QStringLiteral("insert into fminm (COD, DIR) values (4, 'Cuatro')"));
+    auto f = abrir(4);
+    auto *lista = editor<TkqDBGRID>(f.get(), qPrintable(rejilla));
+    QCOMPARE(lista->RecordCount(), 0);
+    QVERIFY(!f->Control->Modificado());
+
+    carpeta->dialogs->answers << mbYes;
+    QTimer::singleShot(0, this, [] {
+        auto *d = qobject_cast<TfrSubregistro *>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        auto *memo = d->findChild<QPlainTextEdit *>();
+        QVERIFY(memo);
+        memo->setFocus();
+        QTest::keyClicks(memo, QStringLiteral("Llamar el lunes"));
+        QTest::mouseClick(d->TBXButton2, Qt::LeftButton);
+    });
+    editor<QPushButton>(f.get(), qPrintable(boton))->click();
+
+    QCOMPARE(carpeta->dialogs->texts(), QStringList{QStringLiteral("¿El registro se ha modificado, ¿Grabar?")});
+    QCOMPARE(consultar(QStringLiteral("select count(*) from %1 where COD=4").arg(tabla))[0][0].toInt(), 1);
+    QCOMPARE(lista->RecordCount(), 1);
+    QVERIFY(f->Control->Modificado());
 }
 
 QTEST_MAIN(TestInmueble)
