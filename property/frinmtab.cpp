@@ -771,6 +771,7 @@ TpagAnuncio::TpagAnuncio(QWidget *parent) : QWidget(parent)
     l->addLayout(g);
     l->addStretch();
 
+    connect(PUB_BODY, &QPlainTextEdit::textChanged, this, &TpagAnuncio::ContarAnuncio);
     connect(TBXButton6, &QPushButton::clicked, this, &TpagAnuncio::generar);
     connect(btTRaducir, &QPushButton::clicked, this, &TpagAnuncio::traducir);
 }
@@ -807,8 +808,12 @@ QStringList TpagAnuncio::LineasAnuncio() const
 void TpagAnuncio::PonerAnuncio(const QString &texto)
 {
     PUB_BODY->setPlainText(texto);
+}
+
+void TpagAnuncio::ContarAnuncio()
+{
     int letras = 0;
-    for (const QChar c : texto)
+    for (const QChar c : PUB_BODY->toPlainText())
         letras += c.isLetter() ? 1 : 0;
     int palabras = 0;
     for (const QString &linea : LineasAnuncio()) {
