@@ -116,6 +116,7 @@ private slots:
     void mensajes();
     void grabadoAlCancelarSeVe_data();
     void grabadoAlCancelarSeVe();
+    void tabulacionGeneral();
 
 private:
     std::unique_ptr<TfrInmueble> nuevo();
@@ -797,6 +798,31 @@ void TestInmueble::grabadoAlCancelarSeVe()
     QCOMPARE(consultar(QStringLiteral("select count(*) from %1 where COD=4").arg(tabla))[0][0].toInt(), 1);
     QCOMPARE(lista->RecordCount(), 1);
     QVERIFY(f->Control->Modificado());
+}
+
+// Tab moves through the General tab as it reads: left to right, row by
+// row, the notes after the fields beside them, then the features.
+void TestInmueble::tabulacionGeneral()
+{
+    auto f = nuevo();
+    f->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    auto nombre = [] {
+        for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+                return w->objectName();
+        return QString();
+    };
+    editor<QWidget>(f.get(), "COD_PROV")->setFocus();
+    QTRY_COMPARE(nombre(), QStringLiteral("COD_PROV"));
+    QStringList orden = {nombre()};
+    while (orden.size() < 15) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        orden << nombre();
+    }
+    QCOMPARE(orden, (QStringList{"COD_PROV", "COD_POB", "DIR", "C_POSTAL", "TIPO", "OP", "PRECIOVENTA",
+                                 "PRECIOALQUILER", "SUP", "G_NHAB", "G_NBAN", "P_NPLANTA", "DESCRIP", "P_RAMPA",
+                                 "P_PANCHA"}));
 }
 
 QTEST_MAIN(TestInmueble)
