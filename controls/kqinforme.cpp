@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTextLayout>
 #include <QtMath>
@@ -22,6 +23,7 @@
 #include "kqfichero.h"
 #include "ctllog.h"
 #include "kqcomando.h"
+#include "rep_base.h"
 
 namespace {
 
@@ -579,6 +581,17 @@ TVistaPreviaInforme::TVistaPreviaInforme(TInforme &informe, QWidget *parent) : Q
     resize(900, 1000);
     cbZoom->setCurrentIndex(4);   // 100 %
     IrAPagina(0);
+}
+
+void TVistaPreviaInforme::showEvent(QShowEvent *event)
+{
+    // A page at 100 % is taller than most screens: the window takes what
+    // the screen offers and the page scrolls.
+    if (!FAjustada && !event->spontaneous()) {
+        FAjustada = true;
+        AjustarAPantalla(this);
+    }
+    QDialog::showEvent(event);
 }
 
 void TVistaPreviaInforme::IrAPagina(int indice)

@@ -207,6 +207,9 @@ public:
     QScrollArea *scroll;
     QWidget *hoja;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void ActualizarControles();
     void ZoomElegido(int indice);
@@ -214,4 +217,5 @@ private:
     TInforme &FInforme;
     int FPagina = 0;
     double FZoom = 1.0;
+    bool FAjustada = false;   // fitted to its screen at the first show
 };

@@ -25,6 +25,15 @@
 
 #include "kqidm.h"
 
+// Keeps a top-level window within the usable area of its screen: a window
+// larger than the area is shrunk to it (as far as its minimum size allows)
+// and moved so that its frame lies inside. The suite's dialogs do this when
+// first shown; other windows call it from their own first show.
+void AjustarAPantalla(QWidget *ventana);
+// The room a window's client area has on its screen: the usable area less
+// the window's frame (before the first show, less a title bar's height).
+QSize SitioEnPantalla(const QWidget *ventana);
+
 class Tfrdep_base : public QDialog {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -42,6 +43,20 @@ TkqEditCustom *Interesado(QWidget *padre, const char *nombre, int ancho)
     e->setMaxLength(ancho);
     e->SetColor(QToolTip::palette().color(QPalette::ToolTipBase));
     return e;
+}
+
+// What an editor holds, in the form its transfer stores.
+QVariant Mostrado(const QWidget *w)
+{
+    if (auto *p = qobject_cast<const TRxKqLookupEdit *>(w))
+        return p->GetValor();
+    if (auto *c = qobject_cast<const TkqComboBox *>(w))
+        return c->GetCodigo();
+    if (auto *s = qobject_cast<const TRxSpinEdit *>(w))
+        return s->Value();
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->text();
+    return {};
 }
 
 // "desde" and "hasta" with their spin edits, on one row of `g`.
@@ -87,6 +102,11 @@ TfrAvisador::TfrAvisador(QWidget *parent)
     TIPO = CrearControl<TkqComboTipos>(this, "TIPO");
     DESDE = CrearControl<TRxSpinEdit>(this, "DESDE");
     HASTA = CrearControl<TRxSpinEdit>(this, "HASTA");
+    // Prices in euros and cents, of any size a demand may hold.
+    for (TRxSpinEdit *s : {DESDE, HASTA}) {
+        s->setDecimals(2);
+        s->setRange(-1e12, 1e12);
+    }
 
     gbInteresado = new QGroupBox(QStringLiteral("Interesado"), this);
     gbInteresado->setObjectName(QStringLiteral("gbInteresado"));
@@ -208,11 +228,16 @@ void TfrAvisador::CargarDatos()
     }
     SetEncontrado(true);
     CargarControles(this, tbAvisador);
+    FLeidos.clear();
+    for (QWidget *e : std::initializer_list<QWidget *>{COD_PROV, COD_POB, OP, HB_DESDE, HB_HASTA, TM_DESDE, TM_HASTA,
+                                                      TIPO, DESDE, HASTA, NOMBRE, TEL_MAIL, HORARIO})
+        FLeidos.append({e, Mostrado(e)});
 }
 
 void TfrAvisador::DatosDefault()
 {
     FNuevo = true;
+    FLeidos.clear();
     COD_PROV->SetValor(ProvinciaAgencia());
     COD_POB->SetValor(PuebloAgencia());
     OP->SetCodigo(0);
@@ -225,7 +250,14 @@ void TfrAvisador::DatosDefault()
 
 void TfrAvisador::GrabarDatos()
 {
+    QList<std::pair<TField *, QVariant>> intactos;
+    for (const auto &[editor, mostrado] : std::as_const(FLeidos))
+        if (Mostrado(editor) == mostrado)
+            if (TField *f = tbAvisador->FindField(editor->objectName()))
+                intactos.append({f, f->Value()});
     GrabarControles(this, tbAvisador);
+    for (const auto &[campo, valor] : std::as_const(intactos))
+        campo->SetValue(valor);
     tbAvisador->FieldByName(QStringLiteral("FECHA"))->SetAsDateTime(QDateTime::currentDateTime());
 }
 

@@ -11,6 +11,10 @@
 //
 // After a save `id` holds the demand's number. Closing without saving
 // (button, Esc, title bar) asks first when the user changed anything.
+#include <QList>
+#include <QVariant>
+#include <utility>
+
 #include "rep_reg.h"
 
 class QGroupBox;
@@ -72,4 +76,9 @@ private:
 
     bool FNuevo = false;      // not stored yet: a save appends
     bool FLocalizado = false; // the last search found `id`
+
+    // Each editor as the last load left it. A field whose editor the user
+    // did not change keeps what the row holds, also when the editor cannot
+    // show it (a code outside its list, a price beyond its range).
+    QList<std::pair<QWidget *, QVariant>> FLeidos;
 };

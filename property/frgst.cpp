@@ -145,6 +145,8 @@ void TfrGasto::GrabarDatos()
     else
         tbGasto->FieldByName(QStringLiteral("FECHA"))->SetAsDateTime(edfecha->dateTime());
     tbGasto->FieldByName(QStringLiteral("IMPORTE"))->SetAsFloat(edImporte->Value());
+    if (MemoSinCambios(edNotas))
+        return;
     const QString notas = TextoMemo(edNotas);
     campo = tbGasto->FieldByName(QStringLiteral("OBS"));
     if (notas.isEmpty())

@@ -16,11 +16,14 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "RxKqLookupEdit.h"
@@ -46,6 +49,33 @@
 #include "utoolsv.h"
 #include "uttrad.h"
 #include "vzlog.h"
+
+// The tabs at their full size, or at most `Limite`: beyond it they scroll.
+class TMarcoPestanas : public QScrollArea {
+public:
+    explicit TMarcoPestanas(QWidget *parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setFocusPolicy(Qt::NoFocus);   // Tab goes from editor to editor only
+    }
+
+    QSize Limite;   // invalid: none
+
+    QSize sizeHint() const override
+    {
+        const QSize todo = widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
+        if (!Limite.isValid())
+            return todo;
+        QSize s = todo.boundedTo(Limite);
+        // A scroll bar takes room across the other way.
+        if (s.height() < todo.height())
+            s.setWidth(std::min(s.width() + verticalScrollBar()->sizeHint().width(), Limite.width()));
+        if (s.width() < todo.width())
+            s.setHeight(std::min(s.height() + horizontalScrollBar()->sizeHint().height(), Limite.height()));
+        return s;
+    }
+};
 
 TfrInmueble::TfrInmueble(QWidget *parent)
     : TfrRegistro(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
@@ -135,9 +165,12 @@ TfrInmueble::TfrInmueble(QWidget *parent)
         botones->addWidget(b);
     }
 
+    FMarcoPestanas = new TMarcoPestanas(this);
+    FMarcoPestanas->setObjectName(QStringLiteral("marcoPestanas"));
+    FMarcoPestanas->setWidget(TabControl);
     auto *principal = new QVBoxLayout(this);
     principal->setMenuBar(barra);
-    principal->addWidget(TabControl, 1);
+    principal->addWidget(FMarcoPestanas, 1);
     principal->addLayout(botones);
     principal->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -219,6 +252,14 @@ void TfrInmueble::FormCreate()
 
 void TfrInmueble::showEvent(QShowEvent *event)
 {
+    // The form keeps its size where the screen has room for it; on a
+    // smaller screen it takes the room there is and the tabs scroll.
+    FMarcoPestanas->Limite = QSize();
+    FMarcoPestanas->updateGeometry();
+    const QSize resto = layout()->totalSizeHint() - FMarcoPestanas->sizeHint();
+    FMarcoPestanas->Limite = SitioEnPantalla(this) - resto;
+    FMarcoPestanas->updateGeometry();
+    layout()->activate();
     TfrRegistro::showEvent(event);
     if (QScreen *pantalla = screen())
         move(x(), pantalla->availableGeometry().top());
@@ -537,7 +578,9 @@ void TfrInmueble::Subregistro(const std::function<std::unique_ptr<TfrSubregistro
         f->cod = CodigoActual;
         if (modificar && !lista->Seleccion(&f->cod, &f->orden))
             return;
-        if (AbrirRegistro(*f, !modificar) == QDialog::Accepted) {
+        // A row saved through "Cancelar cambios" is stored as well.
+        AbrirRegistro(*f, !modificar);
+        if (f->Grabado()) {
             lista->Abrir(CodigoActual);
             Marcar();
         }

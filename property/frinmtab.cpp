@@ -165,7 +165,6 @@ TpagGeneral::TpagGeneral(QWidget *parent) : QWidget(parent)
     COD_PROV->SetComboEnlace(COD_POB);
     DIR = Edit(pagina, QStringLiteral("DIR"), 40);
     C_POSTAL = Edit(pagina, QStringLiteral("C_POSTAL"), 5);
-    auto *DESCRIP = Memo(pagina, QStringLiteral("DESCRIP"));
     TIPO = CrearControl<TkqComboTipos>(pagina, QStringLiteral("TIPO"));
     OP = CrearControl<TkqComboOPs>(pagina, QStringLiteral("OP"));
     PRECIOVENTA = CrearControl<TkqPrecioCalc>(pagina, QStringLiteral("PRECIOVENTA"));
@@ -174,12 +173,15 @@ TpagGeneral::TpagGeneral(QWidget *parent) : QWidget(parent)
     TBXLink1->setText(QStringLiteral("Calcular cuota/mes"));
     SUP = CrearControl<TRxCalcEdit>(pagina, QStringLiteral("SUP"));
     SUP->SetDecimales(2);
-    auto *nban = CrearControl<TRxCalcEdit>(pagina, QStringLiteral("G_NBAN"));
-    nban->SetDecimales(0);
     auto *nhab = CrearControl<TRxCalcEdit>(pagina, QStringLiteral("G_NHAB"));
     nhab->SetDecimales(0);
+    auto *nban = CrearControl<TRxCalcEdit>(pagina, QStringLiteral("G_NBAN"));
+    nban->SetDecimales(0);
     auto *planta = CrearControl<TRxCalcEdit>(pagina, QStringLiteral("P_NPLANTA"));
     planta->SetDecimales(2);
+    // Created in reading order, which is the order Tab moves in: the
+    // notes come after the fields beside them.
+    auto *DESCRIP = Memo(pagina, QStringLiteral("DESCRIP"));
 
     auto *datos = new QGridLayout;
     int f = 0;
@@ -771,6 +773,7 @@ TpagAnuncio::TpagAnuncio(QWidget *parent) : QWidget(parent)
     l->addLayout(g);
     l->addStretch();
 
+    connect(PUB_BODY, &QPlainTextEdit::textChanged, this, &TpagAnuncio::ContarAnuncio);
     connect(TBXButton6, &QPushButton::clicked, this, &TpagAnuncio::generar);
     connect(btTRaducir, &QPushButton::clicked, this, &TpagAnuncio::traducir);
 }
@@ -807,8 +810,12 @@ QStringList TpagAnuncio::LineasAnuncio() const
 void TpagAnuncio::PonerAnuncio(const QString &texto)
 {
     PUB_BODY->setPlainText(texto);
+}
+
+void TpagAnuncio::ContarAnuncio()
+{
     int letras = 0;
-    for (const QChar c : texto)
+    for (const QChar c : PUB_BODY->toPlainText())
         letras += c.isLetter() ? 1 : 0;
     int palabras = 0;
     for (const QString &linea : LineasAnuncio()) {

@@ -236,8 +236,9 @@ public:
     explicit TpagAnuncio(QWidget *parent = nullptr);
 
     int MaxPalabras() const;
-    // The advert text takes `texto` as its only paragraph; the count label
-    // is renewed from the lines as the memo shows them.
+    // The advert text takes `texto` as its only paragraph. The count label
+    // follows whatever the memo shows (generated, loaded or typed), counted
+    // on the lines as the memo shows them.
     void PonerAnuncio(const QString &texto);
     // The advert as the memo shows it, line by line (wrapped lines apart).
     QStringList LineasAnuncio() const;
@@ -252,6 +253,8 @@ signals:
     void traducir();   // "Traducir"
 
 private:
+    void ContarAnuncio();
+
     QPlainTextEdit *PUB_BODY;
     QPlainTextEdit *PUB_TR_BODY;
     QLabel *lbPalabras;

@@ -148,6 +148,7 @@ void TfrMensajeInmueble::GrabarDatos()
         tbMensaje->FieldByName(QStringLiteral("FECHA"))->Clear();
     else
         tbMensaje->FieldByName(QStringLiteral("FECHA"))->SetAsDateTime(edfecha->date().startOfDay());
-    tbMensaje->FieldByName(QStringLiteral("BODY"))->SetAsString(Recortar(TextoMemo(edCuerpoMensaje), MaxCuerpo));
+    if (!MemoSinCambios(edCuerpoMensaje))
+        tbMensaje->FieldByName(QStringLiteral("BODY"))->SetAsString(Recortar(TextoMemo(edCuerpoMensaje), MaxCuerpo));
     tbMensaje->FieldByName(QStringLiteral("STATUS"))->SetAsInteger(ckstatus->isChecked() ? 1 : 0);
 }

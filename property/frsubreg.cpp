@@ -42,6 +42,7 @@ TfrSubregistro::TfrSubregistro(const QString &tabla, QWidget *parent)
             return;
         }
         QScopedValueRollback<bool> cargando(FCargando, true);
+        FMemosLeidos.clear();
         CargarDatos();
     };
     ControlDatos->onDatosDefault = [this] { Defecto(); };
@@ -53,7 +54,10 @@ TfrSubregistro::TfrSubregistro(const QString &tabla, QWidget *parent)
     };
     ControlDatos->onModoEditarRecord = [this] { Tabla->Edit(); };
     ControlDatos->onGrabarDatos = [this] { GrabarDatos(); };
-    ControlDatos->onPost = [this] { Tabla->Post(); };
+    ControlDatos->onPost = [this] {
+        Tabla->Post();
+        FGrabado = true;
+    };
     ControlDatos->onCancel = [this] { Tabla->Cancel(); };
     ControlDatos->onModificaciones = [this](bool valor) { btGrabar->setEnabled(valor); };
 
@@ -109,6 +113,7 @@ int TfrSubregistro::SiguienteOrden() const
 void TfrSubregistro::Defecto()
 {
     QScopedValueRollback<bool> cargando(FCargando, true);
+    FMemosLeidos.clear();
     DatosDefault();
 }
 
@@ -127,9 +132,21 @@ void TfrSubregistro::btGrabarClick()
 
 void TfrSubregistro::TBXButton2Click()
 {
-    if (!ControlDatos->PreguntarGrabar())
-        return;
     reject();
+}
+
+void TfrSubregistro::reject()
+{
+    // A chosen save that fails keeps the dialog open with the edits.
+    if (!FCerrando && !ControlDatos->PreguntarGrabar())
+        return;
+    TfrRegistro::reject();
+}
+
+void TfrSubregistro::closeEvent(QCloseEvent *evento)
+{
+    QScopedValueRollback<bool> cerrando(FCerrando, true);
+    TfrRegistro::closeEvent(evento);
 }
 
 bool TfrSubregistro::eventFilter(QObject *objeto, QEvent *evento)
@@ -160,6 +177,13 @@ void TfrSubregistro::PonerTextoMemo(QPlainTextEdit *memo, QString t)
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(u'\r', u'\n');
     memo->setPlainText(t);
+    FMemosLeidos.insert(memo, TextoMemo(memo));
+}
+
+bool TfrSubregistro::MemoSinCambios(const QPlainTextEdit *memo) const
+{
+    const auto leido = FMemosLeidos.constFind(memo);
+    return leido != FMemosLeidos.cend() && *leido == TextoMemo(memo);
 }
 
 bool TfrSubregistro::SinFecha(const QDateTimeEdit *d)

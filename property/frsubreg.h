@@ -9,6 +9,8 @@
 // FormCreate() last; it connects its editors' change signals to
 // Modificado() and fills in the three data hooks.
 #include <QDate>
+#include <QHash>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -43,6 +45,14 @@ public:
     void btGrabarClick();
     void TBXButton2Click();
 
+    // True once the row was stored while the dialog was open, whichever way
+    // the save was asked for: the opener's list must show it.
+    bool Grabado() const { return FGrabado; }
+
+public slots:
+    // Esc and "Cancelar cambios": asks to save when the record is modified.
+    void reject() override;
+
 protected:
     TfrSubregistro(const QString &tabla, QWidget *parent);
 
@@ -60,10 +70,16 @@ protected:
     virtual void GrabarDatos() = 0;
 
     bool eventFilter(QObject *objeto, QEvent *evento) override;
+    // The title bar's close leaves without asking.
+    void closeEvent(QCloseEvent *evento) override;
 
     // Memo text with "\n" breaks, to and from the editor, characters intact.
     static QString TextoMemo(const QPlainTextEdit *memo);
-    static void PonerTextoMemo(QPlainTextEdit *memo, QString t);
+    // Shows the stored text `t` in the memo and remembers what it showed.
+    void PonerTextoMemo(QPlainTextEdit *memo, QString t);
+    // True while the memo shows what the last load put there: its field
+    // is then left as it was read, line ends and all.
+    bool MemoSinCambios(const QPlainTextEdit *memo) const;
 
     // The date editors' blank value: a row stored without a date.
     static const QDate FechaNula;
@@ -76,4 +92,9 @@ private:
 
     bool FCargando = false;     // editors being filled by the program
     bool FEncontrado = false;   // the last search found (cod, orden)
+    bool FCerrando = false;     // closed from the title bar
+    bool FGrabado = false;      // a save stored the row
+
+    // Per memo, the text the last load showed in it.
+    QHash<const QPlainTextEdit *, QString> FMemosLeidos;
 };

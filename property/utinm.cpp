@@ -54,8 +54,10 @@ QString leerTexto(const TField *f) { return f ? f->AsString() : QString(); }
 int leerEntero(const TField *f) { return f ? f->AsInteger() : 0; }
 double leerReal(const TField *f) { return f ? f->AsFloat() : 0.0; }
 
-// Only a stored 1 sets a flag; blank columns of old rows are not set. Whole
-// numbers and text are read as they are; anything else as its text.
+// Only a stored 1 sets a flag; blank columns of old rows are not set: the
+// property form shows them unticked and its save stores them as 0, so the
+// text (and the word search over it) names no feature the record lacks.
+// Whole numbers and text are read as they are; anything else as its text.
 bool bandera(const TField *f)
 {
     if (!f)

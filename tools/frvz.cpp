@@ -315,6 +315,12 @@ public:
         l->addLayout(banco);
         l->addStretch();
 
+        // Hidden, the account keeps its room: the form keeps its size.
+        for (QWidget *w : std::as_const(FBanco)) {
+            QSizePolicy p = w->sizePolicy();
+            p.setRetainSizeWhenHidden(true);
+            w->setSizePolicy(p);
+        }
         connect(FPagos.last(), &QRadioButton::toggled, this, [this] { FAC_DOMChange(); });
         FAC_DOMChange();
     }

@@ -85,6 +85,8 @@ private slots:
     void cerrarSinGrabar();
     void lugarEscrito_data();
     void lugarEscrito();
+    void valoresIntactos_data();
+    void valoresIntactos();
 
 private:
     void conectar();
@@ -698,6 +700,56 @@ void TestAvisadores::lugarEscrito()
     const QList<QSqlRecord> r = filas();
     QCOMPARE(r.size(), 1);
     QTEST((QVariantList{r[0].value("COD_PROV").toInt(), r[0].value("COD_POB").toInt()}), "lugar");
+}
+
+void TestAvisadores::valoresIntactos_data()
+{
+    QTest::addColumn<QString>("accion");
+    // OP, TIPO, DESDE, HASTA, HB_DESDE as stored after the save.
+    QTest::addColumn<QVariantList>("esperado");
+
+    QTest::newRow("solo habitaciones") << "habitaciones" << QVariantList{9, 25, 100000.6, 2000000000.0, 3};
+    QTest::newRow("tipo elegido") << "tipo" << QVariantList{9, 5, 100000.6, 2000000000.0, 2};
+    QTest::newRow("precio hasta tecleado") << "hasta" << QVariantList{9, 25, 100000.6, 150000.5, 2};
+}
+
+// What the user did not change is saved as it was read, also a code the
+// combo does not list and a price the form could not show.
+void TestAvisadores::valoresIntactos()
+{
+    QFETCH(QString, accion);
+    QFETCH(QVariantList, esperado);
+
+    exec(QStringLiteral("insert into FMAVS (ID,FECHA,COD_PROV,COD_POB,OP,HB_DESDE,HB_HASTA,TIPO,DESDE,HASTA) "
+                        "values (5,'2020-01-01 10:00:00',39,75,9,2,4,25,100000.6,2000000000)"));
+    auto f = abrir(5);
+    QVERIFY(!f->ControlDatos->Modificado());
+    // The price edits hold the stored prices whole.
+    QCOMPARE(f->DESDE->Value(), 100000.6);
+    QCOMPARE(f->HASTA->Value(), 2000000000.0);
+
+    if (accion == "habitaciones") {
+        f->HB_DESDE->setFocus();
+        QTest::keyClick(f->HB_DESDE, Qt::Key_Up);
+    } else if (accion == "tipo") {
+        elegirConRaton(f->TIPO, QStringLiteral("Casa"));
+    } else {
+        f->HASTA->setFocus();
+        f->HASTA->selectAll();
+        QTest::keyClicks(f->HASTA, QStringLiteral("150000,5"));
+    }
+    QVERIFY(f->ControlDatos->Modificado());
+    QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    QVERIFY(!f->isVisible());
+    QVERIFY(carpeta->dialogs->shown.isEmpty());
+
+    const QList<QSqlRecord> r = filas();
+    QCOMPARE(r.size(), 1);
+    QCOMPARE((QVariantList{r[0].value("OP").toInt(), r[0].value("TIPO").toInt(), r[0].value("DESDE").toDouble(),
+                           r[0].value("HASTA").toDouble(), r[0].value("HB_DESDE").toInt()}),
+             esperado);
+    QCOMPARE(r[0].value("HB_HASTA").toInt(), 4);
+    QCOMPARE(r[0].value("COD_POB").toInt(), 75);
 }
 
 QTEST_MAIN(TestAvisadores)

@@ -8,6 +8,7 @@
 
 #include "frgst.h"
 #include "kqPreCal.h"
+#include "kqdataset.h"
 #include "subregistro.h"
 
 class TestGastos : public QObject, public PruebaSubregistro<TfrGasto> {
@@ -26,6 +27,10 @@ private slots:
     void cambiosDelUsuario();
     void grabacionFallida_data();
     void grabacionFallida();
+    void salirSinGrabar_data();
+    void salirSinGrabar();
+    void notasIntactas_data();
+    void notasIntactas();
 
 private:
     void escribir(QWidget *w, const QString &texto);
@@ -249,6 +254,95 @@ void TestGastos::grabacionFallida()
     QCOMPARE(r[0].value("ORDEN").toInt(), 1);
     QCOMPARE(r[0].value("TIPO").toString(), QStringLiteral("Limpieza"));
     QCOMPARE(r[0].value("IMPORTE").toDouble(), bloqueo ? 1234.5 : 12.0);
+}
+
+void TestGastos::salirSinGrabar_data()
+{
+    QTest::addColumn<QString>("como");       // "esc" or "ventana" (title bar)
+    QTest::addColumn<bool>("escribir");      // a kind and notes typed first
+    QTest::addColumn<int>("respuesta");
+    QTest::addColumn<bool>("pregunta");
+    QTest::addColumn<int>("guardados");
+
+    QTest::newRow("Esc, sí graba") << "esc" << true << int(mbYes) << true << 1;
+    QTest::newRow("Esc, no descarta") << "esc" << true << int(mbNo) << true << 0;
+    QTest::newRow("Esc sin cambios no pregunta") << "esc" << false << int(mbYes) << false << 0;
+    QTest::newRow("ventana: nada se graba ni se pregunta") << "ventana" << true << int(mbYes) << false << 0;
+}
+
+// Esc leaves the way "Cancelar cambios" does, asking first when something
+// was typed; the title bar's close asks nothing.
+void TestGastos::salirSinGrabar()
+{
+    QFETCH(QString, como);
+    QFETCH(bool, escribir);
+    QFETCH(int, respuesta);
+    QFETCH(bool, pregunta);
+    QFETCH(int, guardados);
+
+    auto f = abrir(5, 0);
+    if (escribir) {
+        this->escribir(f->edGasto->lineEdit(), QStringLiteral("Cerrajero"));
+        this->escribir(f->edNotas, QStringLiteral("Cambio de bombín"));
+    } else {
+        f->edNotas->setFocus();
+        QTRY_VERIFY(f->edNotas->hasFocus());
+    }
+    carpeta->dialogs->answers = {respuesta};
+    if (como == "esc")
+        QTest::keyClick(f->edNotas, Qt::Key_Escape);
+    else
+        f->close();
+
+    QCOMPARE(carpeta->dialogs->texts(),
+             pregunta ? QStringList{QStringLiteral("¿El registro se ha modificado, ¿Grabar?")} : QStringList());
+    QVERIFY(!f->isVisible());
+    QCOMPARE(f->result(), int(QDialog::Rejected));
+    const QList<QSqlRecord> r = filas(5);
+    QCOMPARE(r.size(), guardados);
+    if (guardados) {
+        QCOMPARE(r[0].value("TIPO").toString(), QStringLiteral("Cerrajero"));
+        QCOMPARE(r[0].value("OBS").toString(), QStringLiteral("Cambio de bombín"));
+    }
+}
+
+void TestGastos::notasIntactas_data()
+{
+    QTest::addColumn<QString>("guardadas");   // OBS as another program stored it
+    QTest::addColumn<bool>("editarNotas");
+    QTest::addColumn<QString>("esperadas");
+
+    QTest::newRow("CR LF, solo el importe") << "Taxi al notario\r\nida y vuelta" << false
+                                            << "Taxi al notario\r\nida y vuelta";
+    QTest::newRow("CR solo, solo el importe") << "Taxi\rida" << false << "Taxi\rida";
+    QTest::newRow("CR LF, notas editadas") << "Taxi al notario\r\nida y vuelta" << true
+                                           << "Taxi al notario\nida y vuelta.";
+}
+
+// Saving an expense writes its notes only when the user changed them.
+void TestGastos::notasIntactas()
+{
+    QFETCH(QString, guardadas);
+    QFETCH(bool, editarNotas);
+    QFETCH(QString, esperadas);
+
+    ExecSQL(QStringLiteral("insert into FMGST (COD,ORDEN,FECHA,TIPO,IMPORTE,OBS) "
+                           "values (5,1,'2022-03-01 09:15:00','Transporte',45,?)"),
+            {guardadas});
+    auto f = abrir(5, 1);
+    escribir(f->edImporte, QStringLiteral("50"));
+    if (editarNotas) {
+        f->edNotas->setFocus();
+        f->edNotas->moveCursor(QTextCursor::End);
+        teclear(f->edNotas, QStringLiteral("."));
+    }
+    QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    QCOMPARE(f->result(), int(QDialog::Accepted));
+
+    const QList<QSqlRecord> r = filas(5);
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(r[0].value("IMPORTE").toDouble(), 50.0);
+    QCOMPARE(r[0].value("OBS").toString(), esperadas);
 }
 
 QTEST_MAIN(TestGastos)

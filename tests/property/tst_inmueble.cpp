@@ -19,6 +19,7 @@
 #include "frinm.h"
 #include "frinmtab.h"
 #include "frmsgi.h"
+#include "frsubreg.h"
 #include "kqComboBox.h"
 #include "kqCtrlTb.h"
 #include "kqDBGRID.h"
@@ -128,6 +129,9 @@ private slots:
     void lugarEscrito_data();
     void lugarEscrito();
     void pueblosConBaseOcupada();
+    void grabadoAlCancelarSeVe_data();
+    void grabadoAlCancelarSeVe();
+    void tabulacionGeneral();
 
 private:
     std::unique_ptr<TfrInmueble> nuevo();
@@ -882,6 +886,71 @@ void TestInmueble::pueblosConBaseOcupada()
     QCOMPARE(carpeta->dialogs->shown.size(), 1);
     QCOMPARE(consultar(QStringLiteral("select COD_PROV, COD_POB from fminm where COD=7")), Filas({{39, 3}}));
     QCOMPARE(pob->currentText(), QStringLiteral("Abanillas"));
+}
+
+void TestInmueble::grabadoAlCancelarSeVe_data()
+{
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<QString>("rejilla");
+    QTest::addColumn<QString>("tabla");
+    QTest::newRow("mensaje") << "btNuevoMensaje" << "gmensajes" << "FMMSG";
+    QTest::newRow("gasto") << "btGastoNuevo" << "ggastos" << "FMGST";
+}
+
+// A message or expense stored by "Cancelar cambios" answered Sí is in the
+// property's list as soon as its dialog closes, and the property is marked.
+void TestInmueble::grabadoAlCancelarSeVe()
+{
+    QFETCH(QString, boton);
+    QFETCH(QString, rejilla);
+    QFETCH(QString, tabla);
+    ejecutar(QStringLiteral("insert into fminm (COD, DIR) values (4, 'Cuatro')"));
+    auto f = abrir(4);
+    auto *lista = editor<TkqDBGRID>(f.get(), qPrintable(rejilla));
+    QCOMPARE(lista->RecordCount(), 0);
+    QVERIFY(!f->Control->Modificado());
+
+    carpeta->dialogs->answers << mbYes;
+    QTimer::singleShot(0, this, [] {
+        auto *d = qobject_cast<TfrSubregistro *>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        auto *memo = d->findChild<QPlainTextEdit *>();
+        QVERIFY(memo);
+        memo->setFocus();
+        QTest::keyClicks(memo, QStringLiteral("Llamar el lunes"));
+        QTest::mouseClick(d->TBXButton2, Qt::LeftButton);
+    });
+    editor<QPushButton>(f.get(), qPrintable(boton))->click();
+
+    QCOMPARE(carpeta->dialogs->texts(), QStringList{QStringLiteral("¿El registro se ha modificado, ¿Grabar?")});
+    QCOMPARE(consultar(QStringLiteral("select count(*) from %1 where COD=4").arg(tabla))[0][0].toInt(), 1);
+    QCOMPARE(lista->RecordCount(), 1);
+    QVERIFY(f->Control->Modificado());
+}
+
+// Tab moves through the General tab as it reads: left to right, row by
+// row, the notes after the fields beside them, then the features.
+void TestInmueble::tabulacionGeneral()
+{
+    auto f = nuevo();
+    f->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    auto nombre = [] {
+        for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+                return w->objectName();
+        return QString();
+    };
+    editor<QWidget>(f.get(), "COD_PROV")->setFocus();
+    QTRY_COMPARE(nombre(), QStringLiteral("COD_PROV"));
+    QStringList orden = {nombre()};
+    while (orden.size() < 15) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        orden << nombre();
+    }
+    QCOMPARE(orden, (QStringList{"COD_PROV", "COD_POB", "DIR", "C_POSTAL", "TIPO", "OP", "PRECIOVENTA",
+                                 "PRECIOALQUILER", "SUP", "G_NHAB", "G_NBAN", "P_NPLANTA", "DESCRIP", "P_RAMPA",
+                                 "P_PANCHA"}));
 }
 
 QTEST_MAIN(TestInmueble)

@@ -30,6 +30,7 @@ private slots:
     void grabacionFallida();
     void cancelarCambios_data();
     void cancelarCambios();
+    void cuerpoIntacto();
     void editarModal();
 
 private:
@@ -253,10 +254,14 @@ void TestMensajes::cancelarCambios_data()
     QTest::addColumn<bool>("falla");      // the save refused by the database
     QTest::addColumn<bool>("cerrado");
     QTest::addColumn<int>("filasGuardadas");
+    QTest::addColumn<bool>("esc");        // Esc instead of the button
 
-    QTest::newRow("sí graba y cierra") << int(mbYes) << false << true << 1;
-    QTest::newRow("no descarta y cierra") << int(mbNo) << false << true << 0;
-    QTest::newRow("sí pero falla: sigue abierto") << int(mbYes) << true << false << 0;
+    QTest::newRow("sí graba y cierra") << int(mbYes) << false << true << 1 << false;
+    QTest::newRow("no descarta y cierra") << int(mbNo) << false << true << 0 << false;
+    QTest::newRow("sí pero falla: sigue abierto") << int(mbYes) << true << false << 0 << false;
+    QTest::newRow("Esc, sí graba y cierra") << int(mbYes) << false << true << 1 << true;
+    QTest::newRow("Esc, no descarta y cierra") << int(mbNo) << false << true << 0 << true;
+    QTest::newRow("Esc, sí pero falla: sigue abierto") << int(mbYes) << true << false << 0 << true;
 }
 
 void TestMensajes::cancelarCambios()
@@ -265,13 +270,17 @@ void TestMensajes::cancelarCambios()
     QFETCH(bool, falla);
     QFETCH(bool, cerrado);
     QFETCH(int, filasGuardadas);
+    QFETCH(bool, esc);
 
     if (falla)
         exec(QStringLiteral("create trigger t before insert on FMMSG begin select raise(abort,'bloqueado'); end"));
     auto f = abrir(5, 0);
     escribir(f->edCuerpoMensaje, QStringLiteral("Pendiente"));
     carpeta->dialogs->answers = {respuesta};
-    QTest::mouseClick(f->TBXButton2, Qt::LeftButton);
+    if (esc)
+        QTest::keyClick(f->edCuerpoMensaje, Qt::Key_Escape);
+    else
+        QTest::mouseClick(f->TBXButton2, Qt::LeftButton);
 
     QCOMPARE(carpeta->dialogs->shown.value(0).text, QStringLiteral("¿El registro se ha modificado, ¿Grabar?"));
     QCOMPARE(f->isVisible(), !cerrado);
@@ -281,6 +290,27 @@ void TestMensajes::cancelarCambios()
         QVERIFY(f->ControlDatos->Modificado());
         QCOMPARE(f->edCuerpoMensaje->toPlainText(), QStringLiteral("Pendiente"));
     }
+}
+
+// Saved with only "Atendido" changed, a message keeps its text byte for
+// byte, line ends and length included.
+void TestMensajes::cuerpoIntacto()
+{
+    const QString cuerpo = QStringLiteral("Llamó el vecino\r\nvolverá mañana ") + QString(210, u'x');
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
+    q.prepare(QStringLiteral("insert into FMMSG (COD,ORDEN,FECHA,\"FROM\",STATUS,BODY) "
+                             "values (5,1,'2022-06-20 00:00:00','Pedro',0,?)"));
+    q.addBindValue(cuerpo);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    auto f = abrir(5, 1);
+    QTest::mouseClick(f->ckstatus, Qt::LeftButton);
+    QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    QCOMPARE(f->result(), int(QDialog::Accepted));
+
+    const QList<QSqlRecord> r = filas(5);
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(r[0].value("STATUS").toInt(), 1);
+    QCOMPARE(r[0].value("BODY").toString(), cuerpo);
 }
 
 // The one call the property form makes, with the dialog shown modally.

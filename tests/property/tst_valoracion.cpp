@@ -201,6 +201,24 @@ private Q_SLOTS:
         QCOMPARE(editor<QPlainTextEdit>(f.get(), "PUB_BODY")->toPlainText(), QString("a mano"));
     }
 
+    // The count label speaks of the advert shown: after "Cancelar cambios"
+    // puts the stored advert back, it counts that one.
+    void contadorDelAnuncioMostrado()
+    {
+        ExecSQL("insert into fminm (COD, DIR, PUB_BODY) values (7, 'Calle Mayor 3', 'casa con jardin')");
+        auto f = abrir(7);
+        irA(f.get(), f->Anuncio);
+        QTest::mouseClick(editor<QPushButton>(f.get(), "TBXButton6"), Qt::LeftButton);
+        QVERIFY(f->Control->Modificado());
+        QVERIFY(editor<QPlainTextEdit>(f.get(), "PUB_BODY")->toPlainText() != QString("casa con jardin"));
+        QVERIFY(texto(f.get(), "lbPalabras") != QString("13 letras en 3 Palabras usadas"));
+
+        QTest::mouseClick(f->btcancelar, Qt::LeftButton);
+        QVERIFY(f->isVisible());
+        QCOMPARE(editor<QPlainTextEdit>(f.get(), "PUB_BODY")->toPlainText(), QString("casa con jardin"));
+        QCOMPARE(texto(f.get(), "lbPalabras"), QString("13 letras en 3 Palabras usadas"));
+    }
+
     // Each line of the advert goes to the translation page; a line that
     // comes back empty stops it with a message; the form cannot be closed
     // while it waits.

@@ -114,6 +114,7 @@ private Q_SLOTS:
     void formaPago_data();
     void formaPago();
     void cuentaSoloCifras();
+    void tamanoFijo();
     void clavesFueraDelHistorial();
     void enlacePanel_data();
     void enlacePanel();
@@ -615,6 +616,29 @@ void TstDatosPropios::formaPago()
     QTest::mouseClick(testutil::editor<QRadioButton>(f.get(), "FAC_DOM"), Qt::LeftButton);
     QVERIFY(testutil::editor<QLineEdit>(f.get(), "F_PAGO_CC")->isVisible());
     QVERIFY(f->ControlDatos->Modificado());
+}
+
+// The form keeps one size whichever payment method shows, clicked or loaded.
+void TstDatosPropios::tamanoFijo()
+{
+    carpeta->set("Agencia", "F_PAGO", "1");
+    auto f = abrir();
+    f->TabControl->setCurrentIndex(2);
+    QCoreApplication::sendPostedEvents();
+    const QSize tamano = f->size();
+    for (const char *pago : {"FAC_DOM", "FAC_CONTADO", "FAC_DOM"}) {
+        QTest::mouseClick(testutil::editor<QRadioButton>(f.get(), pago), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(f->size(), tamano);
+    }
+    f.reset();
+
+    carpeta->set("Agencia", "F_PAGO", "4");
+    f = abrir();
+    f->TabControl->setCurrentIndex(2);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(testutil::editor<QLineEdit>(f.get(), "F_PAGO_CC")->isVisible());
+    QCOMPARE(f->size(), tamano);
 }
 
 // The bank-account edits take digits only, up to their lengths.
