@@ -113,10 +113,10 @@ QString TkqClientWeb::Fallo() const
         return FMotivo;
     if (FRespuesta.isEmpty())
         return QStringLiteral("el servidor no ha enviado ninguna respuesta");
-    if (!FLector.CabeceraLeida())
+    if (FCodigo == 0)
         return QStringLiteral("la respuesta del servidor no es una página web");
-    if (FLector.Codigo() < 200 || FLector.Codigo() > 299)
-        return QStringLiteral("el servidor ha respondido \"%1 %2\"").arg(FLector.Codigo()).arg(FLector.Razon().left(80));
+    if (FCodigo < 200 || FCodigo > 299)
+        return QStringLiteral("el servidor ha respondido \"%1 %2\"").arg(FCodigo).arg(FRazon.left(80));
     return QString();
 }
 
@@ -154,6 +154,8 @@ void TkqClientWeb::Consultar()
     FOcupado = false;
     if (ok)
         FRespuesta = MayusculasAZ(Decodificar(Leida(), FBytes.size() >= TopeRespuesta));
+    FCodigo = FLector.CabeceraLeida() ? FLector.Codigo() : 0;
+    FRazon = FLector.Razon();
     FBytes.clear();
     FLector = TLectorHttp();
 }

@@ -91,6 +91,8 @@ private:
     bool FFin = false;                    // the connection ended (closed, error, or cut by us)
     bool FFallo = false;                  // it ended by an error
     QString FMotivo;                      // why the last request failed on the way
+    int FCodigo = 0;                      // the last reply's status; 0 when it was no HTTP
+    QString FRazon;
 };
 
 // Reads the CONTENT of a named META tag of the page.
