@@ -136,6 +136,25 @@ private Q_SLOTS:
         QCOMPARE(pf->dialogs->shown.size(), 1);
     }
 
+    // A trigger is one statement: the ";" in its body and its END end nothing.
+    void cargarSqlConTrigger()
+    {
+        ExecSQL("create table prueba (v text)");
+        ExecSQL("create table cuenta (n integer)");
+        ExecSQL("insert into cuenta values (0)");
+        const QString fichero = pf->path() + "/trigger.sql";
+        QFile f(fichero);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("CREATE TRIGGER contar AFTER INSERT ON prueba\nBEGIN\n  UPDATE cuenta SET n = n + 1;\nEND;\n"
+                "insert into prueba values ('1');\ninsert into prueba values ('2');\n");
+        f.close();
+        auto w = ventana();
+        w->DialogoScript = [fichero](QWidget *) { return fichero; };
+        accion(w.get(), "TBXItem26")->trigger();
+        QCOMPARE(pf->dialogs->texts(), QStringList());
+        QCOMPARE(SelectValue("select n from cuenta").toInt(), 2);
+    }
+
     // The tool bar's delete is the property form's: rows, pictures in both
     // folders, and the code kept out of use.
     void borrarDesdeLaRejilla()
