@@ -66,10 +66,13 @@ void TkqEditCustom::CargarHistorial()
 
 void TkqEditCustom::GrabarHistorial()
 {
-    if (!ConHistorial() || FHistorial.contains(text()))
+    // The file keeps no blanks around a value, so the entries read back
+    // have none: a text is compared, and stored, the same way.
+    const QString entrada = text().trimmed();
+    if (!ConHistorial() || FHistorial.contains(entrada))
         return;
     try {
-        FFichero.writeString(objectName(), QStringLiteral("com%1").arg(FHistorial.size()), text());
+        FFichero.writeString(objectName(), QStringLiteral("com%1").arg(FHistorial.size()), entrada);
     } catch (const std::exception &) {
         ShowMessage(QStringLiteral("Unable to write to %1").arg(FFichero.fileName()));
     }
