@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include "kqdialogs.h"
+#include "kqfichero.h"
 #include "umsg.h"
 #include "upath.h"
 
@@ -73,8 +74,12 @@ void TkqEditCustom::GrabarHistorial()
         return;
     try {
         FFichero.writeString(objectName(), QStringLiteral("com%1").arg(FHistorial.size()), entrada);
-    } catch (const std::exception &) {
-        ShowMessage(QStringLiteral("Unable to write to %1").arg(FFichero.fileName()));
+    } catch (const std::exception &e) {
+        // On a full disk the history waits for the next time quietly: the
+        // save the user is making says the disk is full, in one box.
+        const QString motivo = QString::fromStdString(e.what());
+        if (!FaltaEspacio(motivo))
+            ShowMessage(motivo);
     }
 }
 

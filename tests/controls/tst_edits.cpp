@@ -289,7 +289,10 @@ void TestEdits::ficheroNoEscribible()
     QVERIFY(enfocar(ed));
     QTest::keyClicks(ed, QStringLiteral("Nuevo"));
     QVERIFY(enfocar(v.otro));
-    QCOMPARE(pf.dialogs->texts(), QStringList{QStringLiteral("Unable to write to %1").arg(fichero)});
+    // One box, in Spanish, naming the file and why it was refused.
+    QCOMPARE(pf.dialogs->texts().size(), 1);
+    QVERIFY2(pf.dialogs->texts().first().startsWith(QStringLiteral("No se puede escribir el fichero %1: ").arg(fichero)),
+             qPrintable(pf.dialogs->texts().first()));
     QCOMPARE(ed->text(), QStringLiteral("Nuevo"));
     QVERIFY(v.otro->hasFocus());
 }
