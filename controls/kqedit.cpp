@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include "kqdialogs.h"
+#include "kqfichero.h"
 #include "umsg.h"
 #include "upath.h"
 
@@ -66,12 +67,19 @@ void TkqEditCustom::CargarHistorial()
 
 void TkqEditCustom::GrabarHistorial()
 {
-    if (!ConHistorial() || FHistorial.contains(text()))
+    // The file keeps no blanks around a value, so the entries read back
+    // have none: a text is compared, and stored, the same way.
+    const QString entrada = text().trimmed();
+    if (!ConHistorial() || FHistorial.contains(entrada))
         return;
     try {
-        FFichero.writeString(objectName(), QStringLiteral("com%1").arg(FHistorial.size()), text());
-    } catch (const std::exception &) {
-        ShowMessage(QStringLiteral("Unable to write to %1").arg(FFichero.fileName()));
+        FFichero.writeString(objectName(), QStringLiteral("com%1").arg(FHistorial.size()), entrada);
+    } catch (const std::exception &e) {
+        // On a full disk the history waits for the next time quietly: the
+        // save the user is making says the disk is full, in one box.
+        const QString motivo = QString::fromStdString(e.what());
+        if (!FaltaEspacio(motivo))
+            ShowMessage(motivo);
     }
 }
 

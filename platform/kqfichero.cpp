@@ -80,6 +80,11 @@ bool FalloEscritura(QString *error, const QString &fichero, const QString &motiv
 
 } // namespace
 
+bool FaltaEspacio(const QString &error)
+{
+    return error.contains(qt_error_string(ENOSPC));
+}
+
 void SimularDiscoLleno(qint64 bytesLibres)
 {
     libresSimulados.store(bytesLibres < 0 ? -1 : bytesLibres);

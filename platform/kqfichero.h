@@ -15,6 +15,10 @@
 bool GrabarFichero(const QString &fichero, const QByteArray &datos, QString *error = nullptr,
                    std::optional<QFileDevice::Permissions> permisos = {});
 
+// True when a reason given by the writers (these, or the settings files')
+// is that the disk is full.
+bool FaltaEspacio(const QString &error);
+
 // Copies `origen` into a new file `destino`; fails when `destino` exists.
 // A copy that fails half-way removes what it had written.
 bool CopiarFichero(const QString &origen, const QString &destino, QString *error = nullptr);

@@ -5,17 +5,65 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace {
+
+// Where a statement stands, as SQLite's own completeness rule sees it: a
+// ";" ends a statement, except inside CREATE TRIGGER, which runs to its
+// ";END;" (its body holds statements of its own).
+enum Estado { Inicio, Normal, Explain, Create, Trigger, Semi, End };
+enum Pieza { PuntoYComa, Otra, PalabraExplain, PalabraCreate, PalabraTemp, PalabraTrigger, PalabraEnd };
+
+Estado Siguiente(Estado e, Pieza p)
+{
+    static const Estado tabla[7][7] = {
+        //            ;      otra     EXPLAIN  CREATE  TEMP     TRIGGER  END
+        /* Inicio  */ {Inicio, Normal, Explain, Create, Normal, Normal, Normal},
+        /* Normal  */ {Inicio, Normal, Normal, Normal, Normal, Normal, Normal},
+        /* Explain */ {Inicio, Explain, Normal, Create, Normal, Normal, Normal},
+        /* Create  */ {Inicio, Normal, Normal, Normal, Create, Trigger, Normal},
+        /* Trigger */ {Semi, Trigger, Trigger, Trigger, Trigger, Trigger, Trigger},
+        /* Semi    */ {Semi, Trigger, Trigger, Trigger, Trigger, Trigger, End},
+        /* End     */ {Inicio, Trigger, Trigger, Trigger, Trigger, Trigger, Trigger},
+    };
+    return tabla[e][p];
+}
+
+bool LetraDeNombre(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80;
+}
+
+Pieza Palabra(const QString &p)
+{
+    auto es = [&](const char *k) { return p.compare(QLatin1String(k), Qt::CaseInsensitive) == 0; };
+    if (es("explain"))
+        return PalabraExplain;
+    if (es("create"))
+        return PalabraCreate;
+    if (es("temp") || es("temporary"))
+        return PalabraTemp;
+    if (es("trigger"))
+        return PalabraTrigger;
+    if (es("end"))
+        return PalabraEnd;
+    return Otra;
+}
+
+} // namespace
+
 QStringList DividirScript(const QString &texto)
 {
     QStringList sentencias;
     QString actual;
-    QChar comilla;            // the quote we are inside of, or null
+    QChar comilla;            // the closing quote we are inside of, or null
     bool enComentario = false;   // inside /* ... */
+    Estado estado = Inicio;
     auto cerrar = [&] {
         const QString s = actual.trimmed();
         if (!s.isEmpty())
             sentencias << s;
         actual.clear();
+        estado = Inicio;
     };
     QString t = texto;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -38,24 +86,47 @@ QStringList DividirScript(const QString &texto)
                 }
                 continue;
             }
-            if (comilla.isNull()) {
-                if (c == u'-' && siguiente == u'-')
-                    break;
-                if (c == u'/' && siguiente == u'*') {
-                    enComentario = true;
-                    actual += u' ';
-                    ++i;
-                    continue;
-                }
-                if (c == u';') {
-                    cerrar();
-                    continue;
-                }
-                if (c == u'\'' || c == u'"')
-                    comilla = c;
-            } else if (c == comilla) {
-                comilla = QChar();   // a doubled quote closes and opens again
+            if (!comilla.isNull()) {
+                if (c == comilla)
+                    comilla = QChar();   // a doubled quote closes and opens again
+                actual += c;
+                continue;
             }
+            if (c == u'-' && siguiente == u'-')
+                break;
+            if (c == u'/' && siguiente == u'*') {
+                enComentario = true;
+                actual += u' ';
+                ++i;
+                continue;
+            }
+            if (c == u';') {
+                estado = Siguiente(estado, PuntoYComa);
+                if (estado == Inicio)
+                    cerrar();
+                else
+                    actual += c;
+                continue;
+            }
+            if (c.isSpace()) {
+                actual += c;
+                continue;
+            }
+            if (LetraDeNombre(c)) {
+                qsizetype fin = i + 1;
+                while (fin < linea.size() && LetraDeNombre(linea.at(fin)))
+                    ++fin;
+                const QString palabra = linea.mid(i, fin - i);
+                estado = Siguiente(estado, Palabra(palabra));
+                actual += palabra;
+                i = fin - 1;
+                continue;
+            }
+            if (c == u'\'' || c == u'"' || c == u'`')
+                comilla = c;
+            else if (c == u'[')
+                comilla = u']';
+            estado = Siguiente(estado, Otra);
             actual += c;
         }
         actual += u'\n';

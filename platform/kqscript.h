@@ -5,9 +5,11 @@
 #include <QString>
 #include <QStringList>
 
-// Statements of a script: a ";" outside quotes ('...', "...") ends one, and
-// so does a line holding only "/"; lines are trimmed, empty statements skipped.
-// Comments ("--" to the end of the line, "/* ... */") are left out.
+// Statements of a script: a ";" outside quotes ('...', "...", `...`, [...])
+// ends one where SQLite would call the statement complete (a CREATE TRIGGER
+// runs to its "END;", the ";" inside its body included), and so does a line
+// holding only "/"; lines are trimmed, empty statements skipped. Comments
+// ("--" to the end of the line, "/* ... */") are left out.
 QStringList DividirScript(const QString &texto);
 
 // True for a statement that begins, ends or nests a transaction (BEGIN,

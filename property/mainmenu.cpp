@@ -296,6 +296,17 @@ void Tfrmain::TBXItem26Click()
     if (!f.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("No se puede leer %1: %2").arg(fichero, f.errorString()));
     const QStringList sentencias = DividirScript(KqIniFile::decode(f.readAll()));
+    // The statements run one by one on vz's own connection: a transaction
+    // opened here would stay open after a failing statement, holding the
+    // database from every other program and losing what ran when vz ends.
+    for (const QString &s : sentencias)
+        if (EsOrdenDeTransaccion(s)) {
+            ShowMessage(QStringLiteral("El fichero %1 contiene la orden \"%2\", que no se puede ejecutar desde "
+                                       "\"Cargar SQL...\": las sentencias del script se ejecutan una a una, "
+                                       "sin transacción.\rNo se ha ejecutado nada.")
+                            .arg(fichero, s));
+            return;
+        }
     QString error;
     const int fallo = EjecutarScript(sentencias, QStringLiteral("beta"), &error);
     if (fallo >= 0)

@@ -383,8 +383,13 @@ void TConfigIdioma::Cargar(const TPreferencias &p)
     FIdioma->ListarIdiomas(lista);
     idiomas->clear();
     idiomas->addItems(lista);
-    // A language whose file is gone selects nothing.
-    idiomas->setCurrentIndex(lista.indexOf(p.idioma));
+    // A language whose file is gone selects nothing. A name holding
+    // "default" keeps the built-in texts, which default.lng holds: that is
+    // the entry it stands for, so a save keeps it.
+    int i = lista.indexOf(p.idioma);
+    if (i < 0 && p.idioma.contains(QLatin1String("default")))
+        i = lista.indexOf(QStringLiteral("default.lng"));
+    idiomas->setCurrentIndex(i);
 }
 
 void TConfigIdioma::Volcar(TPreferencias &p) const

@@ -267,8 +267,16 @@ void TfrPlantilla::fontsizeChange(const QString &texto)
 {
     bool ok = false;
     const int puntos = texto.trimmed().toInt(&ok);
-    if (!ok || puntos <= 0)
+    if (!ok)
         throw std::invalid_argument(QStringLiteral("'%1' no es un valor entero válido").arg(texto).toStdString());
+    // The template file keeps no other size: one beyond would be shown
+    // here and saved as another.
+    if (puntos < MinPuntosRtf || puntos > MaxPuntosRtf)
+        throw std::invalid_argument(QStringLiteral("El tamaño %1 no es válido: la plantilla admite de %2 a %3 puntos")
+                                        .arg(texto.trimmed())
+                                        .arg(MinPuntosRtf)
+                                        .arg(MaxPuntosRtf)
+                                        .toStdString());
     QTextCharFormat f;
     f.setFontPointSize(puntos);
     memo->mergeCurrentCharFormat(f);

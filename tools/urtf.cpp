@@ -35,8 +35,8 @@ int A1252(char16_t c)
 
 // Font sizes are half points; both sides keep them in this range so that
 // what is written is what is read.
-constexpr int kMinMediosPuntos = 2;
-constexpr int kMaxMediosPuntos = 2000;
+constexpr int kMinMediosPuntos = 2 * MinPuntosRtf;
+constexpr int kMaxMediosPuntos = 2 * MaxPuntosRtf;
 constexpr int kMediosPuntosRtf = 24;   // RTF's size when a file names none
 
 // The character attributes the subset carries; `fuente` is a number of the
@@ -141,7 +141,8 @@ private:
             familia = familias.first();
         r.fuente = NumeroFuente(familia.isEmpty() ? FDefecto.family() : familia);
         const qreal puntos = Puntos(f);
-        r.mediosPuntos = std::clamp(int(qRound(puntos * 2)), kMinMediosPuntos, kMaxMediosPuntos);
+        // Bounded before it becomes an integer, which a huge size would overflow.
+        r.mediosPuntos = qRound(std::clamp(puntos * 2, qreal(kMinMediosPuntos), qreal(kMaxMediosPuntos)));
         r.negrita = (f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() : FDefecto.weight()) >= QFont::DemiBold;
         r.cursiva = f.hasProperty(QTextFormat::FontItalic) ? f.fontItalic() : FDefecto.italic();
         r.subrayado = f.hasProperty(QTextFormat::FontUnderline) || f.hasProperty(QTextFormat::TextUnderlineStyle)

@@ -24,6 +24,11 @@ class QTextDocument;
 constexpr qsizetype MaxBytesRtf = 8 * 1024 * 1024;
 constexpr int MaxAnidamientoRtf = 64;
 
+// The font sizes, in whole points, that a template keeps: what is written
+// is what is read, a larger size is saved as the largest.
+constexpr int MinPuntosRtf = 1;
+constexpr int MaxPuntosRtf = 1000;
+
 // The whole document; runs without a font of their own take the
 // document's default font.
 QByteArray EscribirRtf(const QTextDocument &documento);

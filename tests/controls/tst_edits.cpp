@@ -61,6 +61,8 @@ class TestEdits : public QObject
 private slots:
     void completaDesdeHistorial();
     void historialPorNombre();
+    void historialConBlancos_data();
+    void historialConBlancos();
     void mayusculas_data();
     void mayusculas();
     void retrocesoNoCompleta();
@@ -158,6 +160,35 @@ void TestEdits::historialPorNombre()
     QCOMPARE(ini.readString(QStringLiteral("edDir"), QStringLiteral("com1")), QStringLiteral("Ronda"));
     QVERIFY(ini.valueExists(QStringLiteral("edDir"), QStringLiteral("com2")));
     QCOMPARE(ini.readString(QStringLiteral("edDir"), QStringLiteral("com2"), QStringLiteral("x")), QString());
+}
+
+void TestEdits::historialConBlancos_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("blanco delante") << " Ronda";
+    QTest::newRow("blanco detrás") << "Ronda ";
+    QTest::newRow("blancos a los dos lados") << "  Ronda  ";
+    QTest::newRow("solo blancos") << "   ";
+}
+
+// The file keeps no blanks around a value: a text with them is the entry
+// without them, stored once however often the edit is left.
+void TestEdits::historialConBlancos()
+{
+    QFETCH(QString, texto);
+    testutil::ProgramFolder pf(false);
+    Ventana v;
+    auto *ed = v.anadir<TkqEditCustom>(QStringLiteral("edDir"));
+    QVERIFY(v.activar());
+    ed->setText(texto);
+    for (int vez = 0; vez < 3; ++vez) {
+        QVERIFY(enfocar(ed));
+        QVERIFY(enfocar(v.otro));
+    }
+    KqIniFile ini(ed->FicheroHistorial());
+    QCOMPARE(ini.sectionKeys(QStringLiteral("edDir")), QStringList{"com0"});
+    QCOMPARE(ini.readString(QStringLiteral("edDir"), QStringLiteral("com0"), QStringLiteral("x")), texto.trimmed());
+    QCOMPARE(ed->text(), texto);
 }
 
 void TestEdits::mayusculas_data()
@@ -258,7 +289,10 @@ void TestEdits::ficheroNoEscribible()
     QVERIFY(enfocar(ed));
     QTest::keyClicks(ed, QStringLiteral("Nuevo"));
     QVERIFY(enfocar(v.otro));
-    QCOMPARE(pf.dialogs->texts(), QStringList{QStringLiteral("Unable to write to %1").arg(fichero)});
+    // One box, in Spanish, naming the file and why it was refused.
+    QCOMPARE(pf.dialogs->texts().size(), 1);
+    QVERIFY2(pf.dialogs->texts().first().startsWith(QStringLiteral("No se puede escribir el fichero %1: ").arg(fichero)),
+             qPrintable(pf.dialogs->texts().first()));
     QCOMPARE(ed->text(), QStringLiteral("Nuevo"));
     QVERIFY(v.otro->hasFocus());
 }

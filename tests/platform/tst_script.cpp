@@ -37,6 +37,18 @@ private Q_SLOTS:
         QTest::newRow("comment marks in literals") << "insert into t values ('--', '/*', \"a--b\");"
                                                    << QStringList{"insert into t values ('--', '/*', \"a--b\")"};
         QTest::newRow("only comments") << "-- nada\n/* tampoco */\n" << QStringList{};
+        QTest::newRow("trigger runs to its end")
+            << "create trigger cuenta after insert on t begin\n  update n set v = v + 1;\n  insert into log values (';');\nend;\nselect 1;"
+            << QStringList{"create trigger cuenta after insert on t begin\nupdate n set v = v + 1;\ninsert into log values (';');\nend",
+                           "select 1"};
+        QTest::newRow("temp trigger on one line, case end inside")
+            << "CREATE TEMPORARY TRIGGER x AFTER DELETE ON t BEGIN UPDATE n SET v = CASE WHEN v > 0 THEN v - 1 END; END; delete from t"
+            << QStringList{"CREATE TEMPORARY TRIGGER x AFTER DELETE ON t BEGIN UPDATE n SET v = CASE WHEN v > 0 THEN v - 1 END; END",
+                           "delete from t"};
+        QTest::newRow("trigger as a name is no trigger") << "create table trigger_log (v); create index trigger on t (v);"
+                                                         << QStringList{"create table trigger_log (v)", "create index trigger on t (v)"};
+        QTest::newRow("bracketed and backquoted names") << "select [a;b], `c;d` from t; select 2"
+                                                        << QStringList{"select [a;b], `c;d` from t", "select 2"};
     }
     void dividir()
     {
@@ -64,6 +76,14 @@ private Q_SLOTS:
             QCOMPARE(EjecutarScript(DividirScript("insert into t values ('a;b')"), "beta", &error), -1);
             QVERIFY(q.exec("select count(*) from t where v='a;b'") && q.next());
             QCOMPARE(q.value(0).toInt(), 1);
+            // A trigger is one statement, and it is made whole.
+            const QStringList conTrigger = DividirScript("create table n (v integer); insert into n values (0);\n"
+                                                         "create trigger cuenta after insert on t begin\n"
+                                                         "  update n set v = v + 1;\nend;\n"
+                                                         "insert into t values ('x'); insert into t values ('y');");
+            QCOMPARE(EjecutarScript(conTrigger, "beta", &error), -1);
+            QVERIFY(q.exec("select v from n") && q.next());
+            QCOMPARE(q.value(0).toInt(), 2);
             db.close();
         }
         QSqlDatabase::removeDatabase("beta");

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "RxKqLookupEdit.h"
+#include "discopequeno.h"
 #include "dmgen.h"
 #include "dmprv.h"
 #include "frinm.h"
@@ -114,6 +115,7 @@ private slots:
     void grabacionFallida_data();
     void grabacionFallida();
     void copiaDeFotoFallidaFallaLaGrabacion();
+    void grabacionEnDiscoLleno();
     void carpetaDeImagenesAusente();
     void siguienteCodigo_data();
     void siguienteCodigo();
@@ -488,6 +490,55 @@ void TestInmueble::grabacionFallida()
     QCOMPARE(consultar(QStringLiteral("select count(*) from FDIMG where COD=0"))[0][0].toInt(), 2);
     QCOMPARE(contenido(images()).size(), 2);
     QCOMPARE(contenido(imagesf()).size(), 1);
+}
+
+// The program folder on a disk that is full: pressing "Grabar cambios"
+// after typing an address says once that there is no space (the edit's
+// history, written as it loses the focus, says nothing of its own), and the
+// form keeps the edits.
+void TestInmueble::grabacionEnDiscoLleno()
+{
+    DiscoPequeno disco(1024 * 1024);
+    if (!disco.montado)
+        QSKIP(qPrintable(disco.motivo));
+    const QDir programa(disco.carpeta.path());
+    QVERIFY(programa.mkpath(QStringLiteral("Databases/images")));
+    dmp.reset();
+    dm.reset();
+    QVERIFY(QFile::copy(carpeta->ini(), programa.filePath(QStringLiteral("main.ini"))));
+    QVERIFY(QFile::copy(carpeta->database(), programa.filePath(QStringLiteral("Databases/beta.sqlite"))));
+    EstablecerDirectorioPrograma(programa.path());
+    std::unique_ptr<TfrInmueble> f;
+    // Nothing stays open on the disk when it goes.
+    const auto soltar = qScopeGuard([&] {
+        f.reset();
+        dmp.reset();
+        dm.reset();
+    });
+    dm = std::make_unique<Tdmgeneral>();
+    QVERIFY(!dm->FalloConexion());
+    dmp = std::make_unique<Tdmprovincias>();
+
+    f = nuevo();
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    auto *dir = editor<TkqEditCustom>(f.get(), "DIR");
+    dir->setFocus(Qt::MouseFocusReason);
+    QVERIFY(QTest::qWaitFor([dir] { return dir->hasFocus(); }));
+    QVERIFY(disco.Llenar(0));
+    QTest::keyClicks(dir, QStringLiteral("calle llena 1"));
+
+    QTest::mouseClick(f->TBXButton1, Qt::LeftButton);
+    QVERIFY(!dir->hasFocus());
+    QCOMPARE(carpeta->dialogs->texts().size(), 1);
+    QVERIFY2(carpeta->dialogs->texts().first().contains(QStringLiteral("no queda espacio en el disco")),
+             qPrintable(carpeta->dialogs->texts().first()));
+    QVERIFY(f->isVisible());
+    QVERIFY(f->Control->Modificado());
+    QCOMPARE(dir->text(), QStringLiteral("Calle Llena 1"));
+    QCOMPARE(consultar(QStringLiteral("select count(*) from fminm"))[0][0].toInt(), 0);
+    QVERIFY(!QFile::exists(programa.filePath(QStringLiteral("comandos.ini"))));
 }
 
 void TestInmueble::copiaDeFotoFallidaFallaLaGrabacion()

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QToolBar>
 #include <QtTest>
@@ -133,6 +134,75 @@ private Q_SLOTS:
         accion(w.get(), "TBXItem26")->trigger();
         QCOMPARE(SelectValue("select count(*) from prueba where v='a;b'").toInt(), 1);
         QCOMPARE(pf->dialogs->shown.size(), 1);
+    }
+
+    // A trigger is one statement: the ";" in its body and its END end nothing.
+    void cargarSqlConTrigger()
+    {
+        ExecSQL("create table prueba (v text)");
+        ExecSQL("create table cuenta (n integer)");
+        ExecSQL("insert into cuenta values (0)");
+        const QString fichero = pf->path() + "/trigger.sql";
+        QFile f(fichero);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("CREATE TRIGGER contar AFTER INSERT ON prueba\nBEGIN\n  UPDATE cuenta SET n = n + 1;\nEND;\n"
+                "insert into prueba values ('1');\ninsert into prueba values ('2');\n");
+        f.close();
+        auto w = ventana();
+        w->DialogoScript = [fichero](QWidget *) { return fichero; };
+        accion(w.get(), "TBXItem26")->trigger();
+        QCOMPARE(pf->dialogs->texts(), QStringList());
+        QCOMPARE(SelectValue("select n from cuenta").toInt(), 2);
+    }
+
+    // A script with transaction statements of its own is refused before
+    // anything runs, and vz's connection stays free: its next save starts
+    // a transaction, and another program writes at once.
+    void cargarSqlConTransaccion_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("orden");
+        QTest::newRow("fallo entre begin y commit")
+            << QByteArray("BEGIN TRANSACTION;\ninsert into prueba values ('1');\ninsert into nosuch values ('2');\nCOMMIT;\n")
+            << "BEGIN TRANSACTION";
+        QTest::newRow("begin sin commit") << QByteArray("insert into prueba values ('1');\nbegin;\ninsert into prueba values ('2');\n")
+                                          << "begin";
+        QTest::newRow("savepoint") << QByteArray("savepoint antes;\ninsert into prueba values ('1');\n") << "savepoint antes";
+    }
+    void cargarSqlConTransaccion()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, orden);
+        ExecSQL("create table prueba (v text)");
+        const QString fichero = pf->path() + "/transaccion.sql";
+        QFile f(fichero);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(script);
+        f.close();
+        auto w = ventana();
+        w->DialogoScript = [fichero](QWidget *) { return fichero; };
+        accion(w.get(), "TBXItem26")->trigger();
+
+        QCOMPARE(pf->dialogs->texts().size(), 1);
+        const QString mensaje = pf->dialogs->texts().first();
+        QVERIFY2(mensaje.contains(fichero) && mensaje.contains("\"" + orden + "\"") && mensaje.contains("No se ha ejecutado nada"),
+                 qPrintable(mensaje));
+        QCOMPARE(SelectValue("select count(*) from prueba").toInt(), 0);
+
+        QSqlDatabase beta = QSqlDatabase::database("beta");
+        QVERIFY2(beta.transaction(), qPrintable(beta.lastError().text()));
+        QVERIFY(beta.rollback());
+        {
+            QSqlDatabase otro = QSqlDatabase::addDatabase("QSQLITE", "otro programa");
+            otro.setConnectOptions("QSQLITE_BUSY_TIMEOUT=500");
+            otro.setDatabaseName(pf->database());
+            QVERIFY(otro.open());
+            QSqlQuery q(otro);
+            QVERIFY2(q.exec("insert into prueba values ('otro')"), qPrintable(q.lastError().text()));
+            otro.close();
+        }
+        QSqlDatabase::removeDatabase("otro programa");
+        QCOMPARE(SelectValue("select count(*) from prueba").toInt(), 1);
     }
 
     // The tool bar's delete is the property form's: rows, pictures in both

@@ -113,6 +113,8 @@ private Q_SLOTS:
     void marcasSiguenLaSeleccion();
     void guardarYVolverAAbrir();
     void tamanoNoEntero();
+    void tamanoFueraDeLoQueGuardaLaPlantilla_data();
+    void tamanoFueraDeLoQueGuardaLaPlantilla();
     void tamanoDeTextoPegado();
     void macroAlImprimir();
     void grabacionFallida();
@@ -583,6 +585,47 @@ void TstPlantilla::tamanoNoEntero()
     QCOMPARE(carpeta->dialogs->texts(), QStringList{QString::fromUtf8("'12,5' no es un valor entero válido")});
     QCOMPARE(f->memo->currentCharFormat().font().pointSizeF(), antes);
     QCOMPARE(f->fontsize->findText("12,5"), -1);
+}
+
+// The size box takes what the template file keeps (1 to 1000 points): a
+// size beyond is refused with a message and the selection keeps its size;
+// 1000 is shown and saved as 1000.
+void TstPlantilla::tamanoFueraDeLoQueGuardaLaPlantilla_data()
+{
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<qreal>("guardado");   // 0: refused
+    QTest::newRow("1000") << "1000" << 1000.0;
+    QTest::newRow("1001") << "1001" << 0.0;
+    QTest::newRow("2000000000") << "2000000000" << 0.0;
+    QTest::newRow("0") << "0" << 0.0;
+}
+
+void TstPlantilla::tamanoFueraDeLoQueGuardaLaPlantilla()
+{
+    QFETCH(QString, tecleado);
+    QFETCH(qreal, guardado);
+    auto f = abrir();
+    QVERIFY(f);
+    teclear(f->memo, "abc");
+    f->memo->selectAll();
+    const qreal antes = f->memo->currentCharFormat().font().pointSizeF();
+    f->fontsize->lineEdit()->selectAll();
+    teclear(f->fontsize, tecleado + "\n");
+    const qreal mostrado = f->memo->currentCharFormat().font().pointSizeF();
+    QTest::keyClick(f->memo, Qt::Key_S, Qt::ControlModifier);
+    QTextDocument leido;
+    QVERIFY(LeerFicheroRtf(plantilla(), leido));
+    const qreal enFichero = leido.firstBlock().begin().fragment().charFormat().fontPointSize();
+    if (guardado > 0) {
+        QVERIFY(carpeta->dialogs->shown.isEmpty());
+        QCOMPARE(mostrado, guardado);
+        QCOMPARE(enFichero, guardado);
+    } else {
+        QCOMPARE(carpeta->dialogs->texts(),
+                 QStringList{QString::fromUtf8("El tamaño %1 no es válido: la plantilla admite de 1 a 1000 puntos").arg(tecleado)});
+        QCOMPARE(mostrado, antes);
+        QCOMPARE(enFichero, antes);
+    }
 }
 
 // Text pasted with its sizes in pixels or as <font size> keeps them on

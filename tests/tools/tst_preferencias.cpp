@@ -83,6 +83,8 @@ private Q_SLOTS:
     void selectores();
     void idiomas_data();
     void idiomas();
+    void idiomaPorDefecto_data();
+    void idiomaPorDefecto();
     void cerrarNoEscribe_data();
     void cerrarNoEscribe();
     void grabacionFallida();
@@ -469,6 +471,42 @@ void TstPreferencias::idiomas()
     QTEST(traductor->link(), "enlace");
     f->close();
     QCOMPARE(Clave("Preferencias", "Idioma"), seleccion);
+}
+
+// The program folder as the build lays it out, with its default.lng: the
+// list shows it, chosen while "Idioma" names the built-in texts, and a save
+// keeps naming them and makes or changes no file.
+void TstPreferencias::idiomaPorDefecto_data()
+{
+    QTest::addColumn<QString>("idioma");
+    QTest::addColumn<QString>("guardado");
+    QTest::newRow("default") << "default" << "default.lng";
+    QTest::newRow("default.lng") << "default.lng" << "default.lng";
+    QTest::newRow("sin elegir") << "" << "";
+}
+
+void TstPreferencias::idiomaPorDefecto()
+{
+    QFETCH(QString, idioma);
+    QFETCH(QString, guardado);
+    const QDir carpeta(QDir(pf->path()).filePath("idiomas"));
+    QVERIFY(carpeta.mkpath("."));
+    QVERIFY(QFile::copy(SCHEMA_DIR "/idiomas/default.lng", carpeta.filePath("default.lng")));
+    const QByteArray antes = testutil::leer(carpeta.filePath("default.lng"));
+    pf->set("Preferencias", "Idioma", idioma);
+
+    for (int vez = 0; vez < 2; ++vez) {
+        auto f = Abrir();
+        auto *lista = testutil::editor<QComboBox>(f.get(), "idiomas");
+        QCOMPARE(lista->count(), 1);
+        QCOMPARE(lista->itemText(0), QString("default.lng"));
+        QCOMPARE(lista->currentIndex() < 0 ? QString() : lista->currentText(), guardado);
+        QCOMPARE(f->windowTitle(), QString("Preferencias"));
+        QVERIFY(Guardar(*f));
+        QCOMPARE(Clave("Preferencias", "Idioma"), guardado);
+    }
+    QCOMPARE(carpeta.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"default.lng"});
+    QCOMPARE(testutil::leer(carpeta.filePath("default.lng")), antes);
 }
 
 void TstPreferencias::cerrarNoEscribe_data()

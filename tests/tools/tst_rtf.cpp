@@ -63,6 +63,8 @@ private Q_SLOTS:
     void otrosEditores();
     void tamanosPegados_data();
     void tamanosPegados();
+    void tamanosExtremos_data();
+    void tamanosExtremos();
     void hostiles_data();
     void hostiles();
     void basuraTrasLaCabecera();
@@ -215,6 +217,33 @@ void TstRtf::tamanosPegados()
     QVERIFY2(LeerRtf(EscribirRtf(doc), leido, &error), qPrintable(error));
     QCOMPARE(leido.toPlainText(), QString("x"));
     QCOMPARE(leido.firstBlock().begin().fragment().charFormat().fontPointSize(), puntos);
+}
+
+// Sizes beyond what the file keeps are saved as its largest or smallest,
+// whatever their magnitude.
+void TstRtf::tamanosExtremos_data()
+{
+    QTest::addColumn<qreal>("escrito");
+    QTest::addColumn<qreal>("leido");
+    QTest::newRow("1000, the largest") << 1000.0 << 1000.0;
+    QTest::newRow("1500") << 1500.0 << 1000.0;
+    QTest::newRow("2000000000") << 2000000000.0 << 1000.0;
+    QTest::newRow("1e300") << 1e300 << 1000.0;
+    QTest::newRow("a quarter point") << 0.25 << 1.0;
+}
+
+void TstRtf::tamanosExtremos()
+{
+    QFETCH(qreal, escrito);
+    QFETCH(qreal, leido);
+    QTextDocument doc;
+    QTextCharFormat f;
+    f.setFontPointSize(escrito);
+    QTextCursor(&doc).insertText("x", f);
+    QTextDocument vuelta;
+    QString error;
+    QVERIFY2(LeerRtf(EscribirRtf(doc), vuelta, &error), qPrintable(error));
+    QCOMPARE(vuelta.firstBlock().begin().fragment().charFormat().fontPointSize(), leido);
 }
 
 // Refused with a reason, never a crash, and nothing half-read is left.

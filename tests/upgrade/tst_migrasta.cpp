@@ -523,6 +523,15 @@ private slots:
                                           << QStringList{"insert into nada values (1)\rno such table: nada Unable to execute statement",
                                                          "Actualización completada"}
                                           << QStringList{"ES", "FR", "PT"};
+        // The ";" inside a trigger's body does not end it, and its END is
+        // no transaction statement.
+        QTest::newRow("con trigger") << true
+                                     << QStringLiteral("create trigger portugal after insert on FMPAIS\n"
+                                                       "  when new.cod = 'FR'\nBEGIN\n"
+                                                       "  insert into FMPAIS (cod, pais) values ('PT', 'Portugal');\n"
+                                                       "END;\n"
+                                                       "insert into FMPAIS (cod, pais) values ('FR', 'Francia');\n")
+                                     << QStringList{"Actualización completada"} << QStringList{"ES", "FR", "PT"};
     }
     void script()
     {
@@ -550,6 +559,7 @@ private slots:
         for (const QString &f : Lector(c.database()).filas(QStringLiteral("select cod from FMPAIS order by cod = 'ES' desc, rowid")))
             guardados << f.section(u':', 1);
         QCOMPARE(guardados, paises);
+        QCOMPARE(c.launcher->started.size(), 1);
     }
 
     // A transaction statement of the script would end the upgrade's own
