@@ -301,8 +301,9 @@ private Q_SLOTS:
         w->aIrweb->trigger();
         accion(w.get(), "TBXItem16")->trigger();
         accion(w.get(), "TBXItem30")->trigger();
+        // Each address goes to its own launcher: they may record in any order.
         QTRY_COMPARE(navegador.abiertas().size(), 3);
-        QCOMPARE(navegador.abiertas()[0].toString(), QString("http://www.casmira.es"));
+        QVERIFY(navegador.abiertas().contains(QUrl(QStringLiteral("http://www.casmira.es"))));
     }
 
     // The web pages and the help with no browser to show them: each says
