@@ -106,6 +106,9 @@ const TextoXml kTextosXml[] = {
     {"Unsupported XML version.", "la versión de XML no se admite"},
     {"Invalid XML version string.", "la versión de XML no es válida"},
     {"%1 is an invalid encoding name.", "%1 no es un nombre de codificación válido"},
+    {"Encoding %1 is unsupported", "la codificación %1 no se admite"},
+    {"The standalone pseudo attribute must appear after the encoding.",
+     "en la declaración XML, \"standalone\" debe ir después de \"encoding\""},
     {"Standalone accepts only yes or no.", "\"standalone\" solo admite \"yes\" o \"no\""},
     {"Invalid attribute in XML declaration.", "la declaración XML tiene un atributo que no es válido"},
     {"XML declaration not at start of document.", "la declaración XML no está al principio del documento"},
@@ -118,6 +121,9 @@ const TextoXml kTextosXml[] = {
     {"Unexpected character '%1' in public id literal.", "el identificador público tiene un carácter '%1' inesperado"},
     {"NDATA in parameter entity declaration.", "una entidad de parámetro se declara con NDATA"},
     {"Recursive entity detected.", "una entidad se contiene a sí misma"},
+    {"Reference to external entity '%1' in attribute value.", "un atributo hace referencia a la entidad externa '%1'"},
+    {"Entity expands to more characters than the entity expansion limit.",
+     "una entidad se expande a más caracteres de los permitidos"},
 };
 
 // `texto` read against a text of Qt's with %1 and %2: the values of those, in

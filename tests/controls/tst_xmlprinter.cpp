@@ -438,6 +438,12 @@ private slots:
                                            << QStringList{"línea 1", "el documento termina sin cerrar todas sus etiquetas"};
         QTest::newRow("atributo repetido") << QString("<plantilla a='1' a='2'>") + bueno + "</plantilla>"
                                            << QStringList{"línea 1", "el atributo 'a' está repetido"};
+        QTest::newRow("codificación desconocida")
+            << QString("<?xml version=\"1.0\" encoding=\"ANSI\"?><plantilla>") + bueno + "</plantilla>"
+            << QStringList{"línea 1", "la codificación ANSI no se admite"};
+        QTest::newRow("standalone antes de encoding")
+            << QString("<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?><plantilla>") + bueno + "</plantilla>"
+            << QStringList{"línea 1", "\"standalone\" debe ir después de \"encoding\""};
         QTest::newRow("no es una imagen") << plantilla(bueno + objeto(1, 1, 10, 10, "left", "texto.jpg", "imagen"))
                                           << QStringList{"Objeto 2 (id \"texto.jpg\")", "no se puede leer la imagen",
                                                          "no es una imagen de un formato conocido"};
