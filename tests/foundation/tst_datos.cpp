@@ -43,6 +43,7 @@ private Q_SLOTS:
     void copiaSinCandado();
     void copiasAutomaticasViejas_data();
     void copiasAutomaticasViejas();
+    void copiaSinBaseNoDesplazaCopias();
     void schemaHasEveryColumn();
 };
 
@@ -436,6 +437,29 @@ void TstDatos::copiasAutomaticasViejas()
         QVERIFY2(!automaticas.contains(nuevas.first()), qPrintable(nuevas.first()));   // the new one, not an old one
     }
     QCOMPARE(testutil::leer(destino + "/20190101-120000/beta.sqlite"), QByteArray("copia"));
+}
+
+// A databases folder on a disk that is not plugged in: its mount point is
+// there, empty. Its copy holds none of the agency's data and pushes out no
+// copy that does.
+void TstDatos::copiaSinBaseNoDesplazaCopias()
+{
+    testutil::ProgramFolder pf;
+    pf.set("Preferencias", "AutoBackup", "S");
+    pf.set("Preferencias", "AutoBackupNumero", "1");
+    const QString destino = pf.path() + "/Backup";
+    QStringList copias;
+    for (int i = 1; i <= 5; ++i) {
+        copias << QStringLiteral("2026120%1-093000-automatica").arg(i);
+        QVERIFY(QDir().mkpath(destino + "/" + copias.last()));
+        QVERIFY(QFile::copy(pf.database(), destino + "/" + copias.last() + "/beta.sqlite"));
+    }
+    const QString montaje = pf.path() + "/usb";
+    QVERIFY(QDir().mkpath(montaje));
+    for (int arranque = 0; arranque < 3; ++arranque)
+        CopiaAutomatica(montaje, destino);
+    for (const QString &n : std::as_const(copias))
+        QVERIFY2(QFile::exists(destino + "/" + n + "/beta.sqlite"), qPrintable(n));
 }
 
 // The 3.1 layout of the properties table, column by column.
