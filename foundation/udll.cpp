@@ -136,14 +136,23 @@ constexpr int kCopiasAutomaticas = 5;
 
 // Keeps the newest automatic copies. An older one is first renamed as cut
 // short, so that one that cannot be removed whole never passes for a
-// complete copy and the next start clears it.
-void PurgarCopiasAutomaticas(const QString &destino)
+// complete copy and the next start clears it. The copy just made always
+// stays: after the clock was put back its stamp is older than the others'.
+// Only copies that hold the database count: the copy of a folder without it
+// (a disk not plugged in, its mount point empty) pushes none of them out.
+void PurgarCopiasAutomaticas(const QString &destino, const QString &hecha)
 {
     static const QRegularExpression nombre(QStringLiteral("^\\d{8}-\\d{6}") + kAutomatica + QStringLiteral("(-\\d+)?$"));
+    const auto conBase = [](const QString &copia) {
+        return QFileInfo(QDir(copia).filePath(QStringLiteral("beta.sqlite"))).isFile();
+    };
+    if (!conBase(hecha))
+        return;
     const QDir dir(destino);
+    const QString recienHecha = QFileInfo(hecha).fileName();
     QStringList copias;
     for (const QString &n : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        if (nombre.match(n).hasMatch())
+        if (n != recienHecha && nombre.match(n).hasMatch() && conBase(dir.filePath(n)))
             copias << n;
     std::sort(copias.begin(), copias.end(), [](const QString &a, const QString &b) {
         // The same second: "-2" after the first, "-10" after "-9".
@@ -152,7 +161,7 @@ void PurgarCopiasAutomaticas(const QString &destino)
             return sa < sb;
         return a.section(u'-', 3).toInt() < b.section(u'-', 3).toInt();
     });
-    for (int i = 0; i + kCopiasAutomaticas < copias.size(); ++i) {
+    for (int i = 0; i + kCopiasAutomaticas - 1 < copias.size(); ++i) {
         const QString vieja = dir.filePath(copias.at(i));
         const QString cortada = vieja + kParcial;
         if (QFileInfo::exists(cortada) || !QDir().rename(vieja, cortada) || !QDir(cortada).removeRecursively())
@@ -216,7 +225,7 @@ QString CopiaSeguridad(const QString &origen, const QString &destino, QString *e
         return {};
     }
     if (tipo == TipoCopia::Automatica)
-        PurgarCopiasAutomaticas(destino);
+        PurgarCopiasAutomaticas(destino, carpeta);
     return carpeta;
 }
 

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void copiaSinCandado();
     void copiasAutomaticasViejas_data();
     void copiasAutomaticasViejas();
+    void copiaSinBaseNoDesplazaCopias();
     void schemaHasEveryColumn();
 };
 
@@ -393,10 +394,14 @@ void TstDatos::copiasAutomaticasViejas_data()
     QTest::addColumn<int>("viejas");         // automatic copies already there, one a day
     QTest::addColumn<bool>("falla");         // the new backup fails
     QTest::addColumn<int>("quedan");         // of the old ones, the newest that stay
-    QTest::newRow("seven old ones") << 7 << false << 4;
-    QTest::newRow("four old ones") << 4 << false << 4;
-    QTest::newRow("none yet") << 0 << false << 0;
-    QTest::newRow("backup fails") << 7 << true << 7;
+    QTest::addColumn<int>("anyo");           // when the old ones were made, by the clock of then
+    QTest::newRow("seven old ones") << 7 << false << 4 << 2020;
+    QTest::newRow("four old ones") << 4 << false << 4 << 2020;
+    QTest::newRow("none yet") << 0 << false << 0 << 2020;
+    QTest::newRow("backup fails") << 7 << true << 7 << 2020;
+    // The clock was ahead then and has been put right: the new copy's stamp
+    // is the oldest, and it is still the one copy of today's data.
+    QTest::newRow("clock put back") << 7 << false << 4 << 2099;
 }
 
 // After an automatic backup only the newest five automatic copies stay;
@@ -406,13 +411,14 @@ void TstDatos::copiasAutomaticasViejas()
     QFETCH(int, viejas);
     QFETCH(bool, falla);
     QFETCH(int, quedan);
+    QFETCH(int, anyo);
     testutil::ProgramFolder pf;
     pf.set("Preferencias", "AutoBackup", "S");
     pf.set("Preferencias", "AutoBackupNumero", "1");
     const QString destino = pf.path() + "/Backup";
     QStringList automaticas;
     for (int i = 0; i < viejas; ++i)
-        automaticas << QStringLiteral("202001%1-093000-automatica").arg(i + 1, 2, 10, QChar('0'));
+        automaticas << QString::number(anyo) + QStringLiteral("01%1-093000-automatica").arg(i + 1, 2, 10, QChar('0'));
     const QStringList ajenas = {"20190101-120000", "20200110-093000-automatica.parcial", "mis documentos"};
     for (const QString &n : automaticas + ajenas) {
         QVERIFY(QDir().mkpath(destino + "/" + n + "/images"));
@@ -428,8 +434,32 @@ void TstDatos::copiasAutomaticasViejas()
     if (!falla) {
         QVERIFY2(QRegularExpression("^\\d{8}-\\d{6}-automatica$").match(nuevas.first()).hasMatch(), qPrintable(nuevas.first()));
         QVERIFY(QFile::exists(destino + "/" + nuevas.first() + "/beta.sqlite"));
+        QVERIFY2(!automaticas.contains(nuevas.first()), qPrintable(nuevas.first()));   // the new one, not an old one
     }
     QCOMPARE(testutil::leer(destino + "/20190101-120000/beta.sqlite"), QByteArray("copia"));
+}
+
+// A databases folder on a disk that is not plugged in: its mount point is
+// there, empty. Its copy holds none of the agency's data and pushes out no
+// copy that does.
+void TstDatos::copiaSinBaseNoDesplazaCopias()
+{
+    testutil::ProgramFolder pf;
+    pf.set("Preferencias", "AutoBackup", "S");
+    pf.set("Preferencias", "AutoBackupNumero", "1");
+    const QString destino = pf.path() + "/Backup";
+    QStringList copias;
+    for (int i = 1; i <= 5; ++i) {
+        copias << QStringLiteral("2026120%1-093000-automatica").arg(i);
+        QVERIFY(QDir().mkpath(destino + "/" + copias.last()));
+        QVERIFY(QFile::copy(pf.database(), destino + "/" + copias.last() + "/beta.sqlite"));
+    }
+    const QString montaje = pf.path() + "/usb";
+    QVERIFY(QDir().mkpath(montaje));
+    for (int arranque = 0; arranque < 3; ++arranque)
+        CopiaAutomatica(montaje, destino);
+    for (const QString &n : std::as_const(copias))
+        QVERIFY2(QFile::exists(destino + "/" + n + "/beta.sqlite"), qPrintable(n));
 }
 
 // The 3.1 layout of the properties table, column by column.
