@@ -78,6 +78,18 @@ void DeshacerTransaccion(QSqlDatabase &db)
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
 }
 
+bool TransaccionAbierta(QSqlDatabase &db)
+{
+    // A deferred BEGIN takes no lock and changes nothing: it is only refused
+    // inside a transaction.
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("BEGIN"))) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return q.lastError().text().contains(QLatin1String("within a transaction"));
+}
+
 bool CopiarBaseEnLinea(QSqlDatabase &db, const QString &destino, QString *error)
 {
     QSqlQuery q(db);

@@ -14,6 +14,11 @@ class QSqlError;
 void IniciarTransaccionEscritura(QSqlDatabase &db);
 void ConfirmarTransaccion(QSqlDatabase &db);   // raises EDatabaseError
 void DeshacerTransaccion(QSqlDatabase &db);    // never raises
+// Whether a transaction is still open on the connection. A failing
+// statement may make the engine roll the whole transaction back by itself
+// (OR ROLLBACK, RAISE(ROLLBACK), a full disk); what runs after it would then
+// be saved statement by statement.
+bool TransaccionAbierta(QSqlDatabase &db);
 
 // Settings of a newly opened connection: no foreign-key enforcement (the
 // suite's tables keep their own integrity), and pages read through a file

@@ -22,6 +22,7 @@
 #include "kqini.h"
 #include "kqlauncher.h"
 #include "kqscript.h"
+#include "kqsqlite.h"
 #include "ubarra.h"
 #include "upath.h"
 
@@ -300,6 +301,13 @@ void EjecutarScriptMigracion(const QString &fichero, const std::optional<QString
         if (fallo < 0)
             break;
         const QString sentencia = sentencias.at(desde + fallo);
+        // The engine may have undone the whole upgrade with this statement:
+        // nothing after it may run outside the transaction.
+        QSqlDatabase db = QSqlDatabase::database(kConexion);
+        if (!TransaccionAbierta(db))
+            throw EScriptRechazado(QStringLiteral("La orden \"%1\" del fichero %2 ha deshecho la actualización:\r%3\r"
+                                                  "No se ha cambiado nada.")
+                                       .arg(sentencia.section(u'\n', -1).trimmed(), fichero, error));
         ShowMessage(sentencia.section(u'\n', -1) + QStringLiteral("\r") + error);
         desde += fallo + 1;
     }

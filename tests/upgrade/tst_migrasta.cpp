@@ -607,6 +607,47 @@ private slots:
         QVERIFY(c.launcher->started.isEmpty());
     }
 
+    // A statement the engine answers by undoing the whole transaction: the
+    // upgrade stops there and says so; nothing before it stays, nothing
+    // after it runs on its own.
+    void scriptQueDeshace_data()
+    {
+        QTest::addColumn<QString>("sentencia");
+        QTest::newRow("or rollback") << "insert or rollback into FMPAIS (cod, pais) values ('FR', 'Otra')";
+        QTest::newRow("raise en un trigger")
+            << "create trigger parar before insert on FMPAIS begin select raise(rollback, 'parado'); end;\n"
+               "insert into FMPAIS (cod, pais) values ('IT', 'Italia')";
+    }
+    void scriptQueDeshace()
+    {
+        QFETCH(QString, sentencia);
+        Carpeta30 c;
+        {
+            base30::Base b(c.database());
+            QVERIFY(b.crear() && b.anadirLugares(2, 3));
+        }
+        const QString fichero = QDir(c.path()).filePath(QStringLiteral("casmira31.sql"));
+        const QString script = QStringLiteral("insert into FMPAIS (cod, pais) values ('FR', 'Francia');\n") + sentencia
+                               + QStringLiteral(";\ninsert into FMPAIS (cod, pais) values ('PT', 'Portugal');\n");
+        {
+            QFile f(fichero);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(script.toUtf8()) > 0);
+        }
+
+        QCOMPARE(EjecutarMigracion(true), ResultadoMigracion::Fallida);
+        QCOMPARE(c.dialogos->texts().size(), 1);
+        const QString mensaje = c.dialogos->texts().first();
+        QVERIFY2(mensaje.contains(fichero) && mensaje.contains(QStringLiteral("ha deshecho la actualización")),
+                 qPrintable(mensaje));
+        // Still the 3.0 data: no countries table, not even Portugal on its own.
+        QCOMPARE(Lector(c.database()).filas(QStringLiteral("select name from sqlite_master where name = 'FMPAIS'")),
+                 Filas());
+        QCOMPARE(c.get(QStringLiteral("Preferencias"), QStringLiteral("Update")), QStringLiteral("30.10"));
+        QVERIFY(QFile::exists(fichero));
+        QVERIFY(c.launcher->started.isEmpty());
+    }
+
     // Spain is added where this run gives rows the country "ES" (or makes
     // the countries table); 3.1 data of another country keep it alone, so
     // vz's country (the first row) stays theirs.

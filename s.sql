@@ -1,0 +1,1 @@
+explain insert ; trigger temp 1 `e;f` temporary update ; trigger
