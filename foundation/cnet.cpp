@@ -156,6 +156,13 @@ void TkqClientWeb::Consultar()
         FRespuesta = MayusculasAZ(Decodificar(Leida(), FBytes.size() >= TopeRespuesta));
     FCodigo = FLector.CabeceraLeida() ? FLector.Codigo() : 0;
     FRazon = FLector.Razon();
+    if (ok && FBytes.size() < TopeRespuesta) {
+        // The connection has ended: a body short of its length or of its
+        // last chunk, or whose framing broke, is no whole page.
+        FLector.Cerrado();
+        if (FLector.Estado() == TLectorHttp::Fallido && FLector.CabeceraLeida())
+            FMotivo = FLector.Error();
+    }
     FBytes.clear();
     FLector = TLectorHttp();
 }

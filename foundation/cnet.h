@@ -55,8 +55,8 @@ public:
     QString Respuesta() const;            // status line, header lines and body, upper-cased; "" after any failure
     bool Ocupado() const;                 // a request is pending
     // Why the last request brought no page, for messages: no connection,
-    // no reply in time, a reply that is not HTTP or not a success; "" when
-    // a page came.
+    // no reply in time, a reply that is not HTTP, not a success, cut short
+    // or badly chunked; "" when a whole page came.
     QString Fallo() const;
 
     // The text after `inicio` up to `fin`, both markers upper-cased; ""

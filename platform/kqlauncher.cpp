@@ -39,6 +39,31 @@ bool Launcher::start(const QString &program, const QStringList &args, const QStr
     return QProcess::startDetached(program, args, workDir.isEmpty() ? QFileInfo(program).absolutePath() : workDir);
 }
 
+bool Launcher::startWatched(const QString &program, const QStringList &args,
+                            std::function<void(const QString &causa)> fallo)
+{
+    // Never deleted while it runs, since that would end the program.
+    auto *proceso = new QProcess;
+    proceso->setProgram(program);
+    proceso->setArguments(args);
+    proceso->setWorkingDirectory(QFileInfo(program).absolutePath());
+    proceso->setStandardInputFile(QProcess::nullDevice());
+    proceso->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(proceso, &QProcess::finished, proceso,
+                     [proceso, fallo = std::move(fallo)](int codigo, QProcess::ExitStatus estado) {
+                         proceso->deleteLater();
+                         if (estado == QProcess::NormalExit && (codigo == 126 || codigo == 127) && fallo)
+                             fallo(QStringLiteral("el sistema no ha podido ejecutarlo (código %1)").arg(codigo));
+                     });
+    proceso->start();
+    // Known at once: exec either ran the program or failed.
+    if (!proceso->waitForStarted()) {
+        delete proceso;
+        return false;
+    }
+    return true;
+}
+
 Launcher &Launcher::instance() { return *current(); }
 
 void Launcher::setInstance(std::shared_ptr<Launcher> launcher)
@@ -50,6 +75,12 @@ bool RecordedLauncher::start(const QString &program, const QStringList &args, co
 {
     started << Start{program, args};
     return succeed;
+}
+
+bool RecordedLauncher::startWatched(const QString &program, const QStringList &args,
+                                    std::function<void(const QString &)>)
+{
+    return start(program, args);
 }
 
 bool LanzarPrograma(const QString &program, const QStringList &args, const QString &workDir)

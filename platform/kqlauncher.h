@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <QStringList>
 #include <QList>
+#include <functional>
 #include <memory>
 
 class Launcher {
@@ -11,6 +12,13 @@ public:
     virtual ~Launcher() = default;
     // True when the program was started.
     virtual bool start(const QString &program, const QStringList &args = {}, const QString &workDir = {});
+    // Starts the program and keeps watching it, without waiting for it:
+    // when it ends with the code the system gives a program it cannot run
+    // (126, 127: not executable, a library or a program behind it missing),
+    // `fallo` is called with the cause. False when it could not be started
+    // at all (`fallo` is not called then).
+    virtual bool startWatched(const QString &program, const QStringList &args,
+                              std::function<void(const QString &causa)> fallo);
 
     static Launcher &instance();
     static void setInstance(std::shared_ptr<Launcher> launcher);
@@ -23,6 +31,8 @@ public:
     QList<Start> started;
     bool succeed = true;
     bool start(const QString &program, const QStringList &args = {}, const QString &workDir = {}) override;
+    bool startWatched(const QString &program, const QStringList &args,
+                      std::function<void(const QString &causa)> fallo) override;
 };
 
 // Starts the program and reports a failure in a message box.

@@ -29,10 +29,10 @@ bool EnWindows1252(QChar c)
     return c.unicode() == 0 || Byte1252(c.unicode()) != 0;
 }
 
-// "U+007F", "U+0141".
-QString CodigoUnicode(QChar c)
+// "007F", "0141", "1F600".
+QString CodigoUnicode(char32_t c)
 {
-    return QStringLiteral("%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
 }
 
 } // namespace
@@ -58,18 +58,24 @@ TCampos SepararCampos(QStringView linea, QChar separador)
 
 QString ProblemaCampo(QStringView nombre, int ancho)
 {
-    for (const QChar c : nombre) {
+    for (qsizetype i = 0; i < nombre.size(); ++i) {
+        const QChar c = nombre.at(i);
         if (c == SeparadorInt)
             return QStringLiteral("contiene \"#\"");
         if (c == u'\r' || c == u'\n')
             return QStringLiteral("contiene un salto de línea");
         // A NUL or a control code (DEL too) is no letter of a name, and many readers cut the text there.
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return QStringLiteral("contiene el carácter de control U+%1").arg(CodigoUnicode(c));
-        // Shown as the line is: a C1 code such as U+0081 would be invisible in the box.
-        if (!EnWindows1252(c))
+            return QStringLiteral("contiene el carácter de control U+%1").arg(CodigoUnicode(c.unicode()));
+        // Shown as the line is: a C1 code such as U+0081 would be invisible
+        // in the box. A character beyond U+FFFF is its two halves together.
+        if (!EnWindows1252(c)) {
+            const bool par = c.isHighSurrogate() && i + 1 < nombre.size() && nombre.at(i + 1).isLowSurrogate();
+            const QString visto = par ? nombre.mid(i, 2).toString() : c.isSurrogate() ? QStringLiteral("?") : TextoVisible(QString(c));
+            const char32_t codigo = par ? QChar::surrogateToUcs4(c, nombre.at(i + 1)) : c.unicode();
             return QStringLiteral("contiene el carácter \"%1\" (U+%2), que no existe en Windows-1252")
-                .arg(c.isSurrogate() ? QStringLiteral("?") : TextoVisible(QString(c)), CodigoUnicode(c));
+                .arg(visto, CodigoUnicode(codigo));
+        }
     }
     if (nombre.size() > ancho)
         return QStringLiteral("tiene más de %1 caracteres").arg(ancho);

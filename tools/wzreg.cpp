@@ -187,13 +187,16 @@ void TfrAsis_configuracion::Importar()
     for (const QString &clave : ClavesImportadas())
         valores.insert(clave, meta->LeerContenidoMeta(clave));
 
+    // Only a whole page from the portal can say that the user is not
+    // registered, or give the record: a cut one would store blanks.
+    const QString fallo = meta->Fallo();
+    if (!fallo.isEmpty()) {
+        ShowMessage(QStringLiteral("No se ha podido acceder a %1 para traer los datos: %2").arg(PortalWeb(), fallo));
+        reject();
+        return;
+    }
     if (valores.value(QStringLiteral("COD")).isEmpty()) {
-        // Only a page from the portal can say that the user is not registered.
-        const QString fallo = meta->Fallo();
-        if (fallo.isEmpty())
-            NoRegistrado();
-        else
-            ShowMessage(QStringLiteral("No se ha podido acceder a %1 para traer los datos: %2").arg(PortalWeb(), fallo));
+        NoRegistrado();
         reject();
         return;
     }

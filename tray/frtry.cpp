@@ -25,6 +25,24 @@ namespace renovix {
 
 namespace {
 const QString kPref = QStringLiteral("Preferencias");
+
+// Starts the first of `cronometros` from `desde` on that runs. One that
+// cannot be started, or that the system cannot run once started (a library
+// or the program behind it missing), gives way to the next; with none
+// left, the user hears of it.
+void IniciarCronometro(const QStringList &cronometros, qsizetype desde)
+{
+    for (qsizetype i = desde; i < cronometros.size(); ++i) {
+        const bool iniciado = Launcher::instance().startWatched(cronometros.at(i), {}, [cronometros, i](const QString &causa) {
+            qCWarning(lcRenovix).noquote() << "stopwatch did not run:" << cronometros.at(i) << causa;
+            EjecutarComando([&] { IniciarCronometro(cronometros, i + 1); }, lcRenovix());
+        });
+        if (iniciado)
+            return;
+        qCWarning(lcRenovix).noquote() << "stopwatch did not start:" << cronometros.at(i);
+    }
+    ShowMessage(QStringLiteral("No se ha podido iniciar el programa %1").arg(cronometros.join(QStringLiteral(", "))));
+}
 }
 
 TfrConfig::TfrConfig(QWidget *parent)
@@ -185,14 +203,9 @@ void TfrConfig::acronoExecute()
         ShowMessage(QStringLiteral("No se ha encontrado ningún cronómetro en este ordenador."));
         return;
     }
-    // A "crono" that does not run (not a program, its interpreter missing)
-    // gives way to the desktop's.
-    for (const QString &cronometro : cronometros) {
-        if (Launcher::instance().start(cronometro))
-            return;
-        qCWarning(lcRenovix).noquote() << "stopwatch did not start:" << cronometro;
-    }
-    ShowMessage(QStringLiteral("No se ha podido iniciar el programa %1").arg(cronometros.join(QStringLiteral(", "))));
+    // A "crono" that does not run (not a program, its interpreter or a
+    // library missing) gives way to the desktop's.
+    IniciarCronometro(cronometros, 0);
 }
 
 void TfrConfig::acalcExecute()

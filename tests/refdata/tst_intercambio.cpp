@@ -486,6 +486,9 @@ void TestIntercambio::exportacionRechazada_data()
                                       << "\"San?tander\" contiene el carácter de control U+007F";
     QTest::newRow("U+0081 en una provincia") << "update provincias set provincia='A'||char(129) where idProvincia=1"
                                              << "\"A?\" contiene el carácter \"?\" (U+0081)";
+    // Beyond U+FFFF: the character whole, with its own number, not its halves'.
+    QTest::newRow("emoji en un pueblo") << "update pueblos set pueblo='San'||char(128512)||'tander' where idpueblo=54611"
+                                        << QString::fromUtf8("\"San\U0001F600tander\" contiene el carácter \"\U0001F600\" (U+1F600)");
     QTest::newRow("más ancho que la columna") << "update provincias set provincia=printf('%.51c','x') where idProvincia=1"
                                               << "tiene más de 50 caracteres";
 }

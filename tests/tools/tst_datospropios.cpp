@@ -302,6 +302,9 @@ void TstDatosPropios::portalSinAcceso_data()
     QTest::newRow("nobody listening") << "cerrado" << "el servidor ha rechazado la conexión";
     QTest::newRow("garbage") << "basura" << "la respuesta del servidor no es una página web";
     QTest::newRow("server error") << "error" << "el servidor ha respondido \"503 Service Unavailable\"";
+    // The user's code came, the rest of the record did not: nothing of it is stored.
+    QTest::newRow("page cut short after COD") << "cortada"
+        << QString::fromUtf8("el servidor ha cerrado la conexión con la descarga a medias (%1 de 20000 bytes)");
 }
 
 // A portal that cannot be reached says nothing about the user: the wizard
@@ -310,10 +313,18 @@ void TstDatosPropios::portalSinAcceso()
 {
     QFETCH(QString, servidor);
     QFETCH(QString, causa);
-    ServidorWeb web(servidor == "basura"  ? QByteArray("\x16\x03\x01 basura\r\n\r\n")
-                    : servidor == "error" ? QByteArray("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 25\r\n\r\n"
-                                                       "<html>Vuelva luego</html>")
-                                          : Pagina(Metas{{"COD", "x1"}}));
+    // Cut after COD: its length promises the rest of the record.
+    QByteArray cortada = Pagina(kInmoSol);
+    cortada = cortada.left(cortada.indexOf("NOMBRE"));
+    const qsizetype cuerpo = cortada.size() - (cortada.indexOf("\r\n\r\n") + 4);
+    cortada.replace("\r\n\r\n", "\r\nContent-Length: 20000\r\n\r\n");
+    if (servidor == "cortada")
+        causa = causa.arg(cuerpo);
+    ServidorWeb web(servidor == "basura"    ? QByteArray("\x16\x03\x01 basura\r\n\r\n")
+                    : servidor == "error"   ? QByteArray("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 25\r\n\r\n"
+                                                         "<html>Vuelva luego</html>")
+                    : servidor == "cortada" ? cortada
+                                            : Pagina(Metas{{"COD", "x1"}}));
     if (servidor == "callado")
         web.modo = ServidorWeb::Callar;
     auto w = asistente(web);

@@ -224,6 +224,12 @@ void TstVersion::sinAcceso_data()
                                   << "el servidor ha respondido \"404 Not Found\"";
     QTest::newRow("server error") << QByteArray("HTTP/1.1 500 Error\r\nContent-Length: 9\r\n\r\n<html>x</")
                                              << "el servidor ha respondido \"500 Error\"";
+    // A page cut short, or whose framing breaks, is no page either.
+    QTest::newRow("page cut short") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n<html><head>")
+                                    << QString::fromUtf8("el servidor ha cerrado la conexión con la descarga a medias (12 de 500 bytes)");
+    QTest::newRow("chunk size not hexadecimal")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n+5\r\nhola!\r\n0\r\n\r\n")
+        << QString::fromUtf8("la respuesta troceada del servidor no es válida");
 }
 
 void TstVersion::sinAcceso()

@@ -610,6 +610,10 @@ void TstRenovix::cronometroQueNoArranca_data()
     QTest::newRow("not a program") << QByteArray("MZ\x90\x00 not for this system\n") << true;
     QTest::newRow("interpreter missing") << QByteArray("#!/no/such/interpreter\n") << true;
     QTest::newRow("interpreter missing, no other") << QByteArray("#!/no/such/interpreter\n") << false;
+    // Started, but the system cannot run what it hands over to (127, as
+    // for a library missing): also no stopwatch.
+    QTest::newRow("program behind it missing") << QByteArray("#!/bin/sh\nexec /no/such/program\n") << true;
+    QTest::newRow("program behind it missing, no other") << QByteArray("#!/bin/sh\nexec /no/such/program\n") << false;
 }
 
 void TstRenovix::cronometroQueNoArranca()
@@ -644,7 +648,7 @@ void TstRenovix::cronometroQueNoArranca()
         QTRY_VERIFY(QFileInfo::exists(marca));
         QVERIFY(carpeta->dialogs->shown.isEmpty());
     } else {
-        QCOMPARE(carpeta->dialogs->texts(), QStringList{"No se ha podido iniciar el programa " + crono});
+        QTRY_COMPARE(carpeta->dialogs->texts(), QStringList{"No se ha podido iniciar el programa " + crono});
     }
 }
 
