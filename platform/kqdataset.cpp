@@ -58,6 +58,8 @@ bool parseNumber(QString s, double *out)
 
 QString sqlError(const QSqlQuery &q)
 {
+    if (BaseOcupada(q.lastError()))
+        return TextoBaseOcupada(QStringLiteral("No se puede acceder a los datos"));
     if (DiscoLlenoBD(q.lastError()))
         return QStringLiteral("No se han podido grabar los datos: ") + TextoDiscoLleno();
     const QString t = q.lastError().text().trimmed();

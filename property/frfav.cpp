@@ -250,14 +250,18 @@ void TfrAvisador::DatosDefault()
 
 void TfrAvisador::GrabarDatos()
 {
-    QList<std::pair<TField *, QVariant>> intactos;
-    for (const auto &[editor, mostrado] : std::as_const(FLeidos))
-        if (Mostrado(editor) == mostrado)
-            if (TField *f = tbAvisador->FindField(editor->objectName()))
-                intactos.append({f, f->Value()});
+    QList<std::pair<TField *, QVariant>> leidos;
+    for (const auto &leido : std::as_const(FLeidos)) {
+        TField *f = tbAvisador->FindField(leido.first->objectName());
+        leidos.append(std::make_pair(f, f ? f->Value() : QVariant()));
+    }
     GrabarControles(this, tbAvisador);
-    for (const auto &[campo, valor] : std::as_const(intactos))
-        campo->SetValue(valor);
+    // Compared once the transfer has applied a province still being typed
+    // (Esc or the title bar leave the cursor in its box): its town list has
+    // moved by then, and the town shown is the one to store.
+    for (qsizetype i = 0; i < FLeidos.size(); ++i)
+        if (leidos[i].first && Mostrado(FLeidos[i].first) == FLeidos[i].second)
+            leidos[i].first->SetValue(leidos[i].second);
     tbAvisador->FieldByName(QStringLiteral("FECHA"))->SetAsDateTime(QDateTime::currentDateTime());
 }
 

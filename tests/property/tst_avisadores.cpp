@@ -87,6 +87,8 @@ private slots:
     void lugarEscrito();
     void valoresIntactos_data();
     void valoresIntactos();
+    void provinciaSinSalir_data();
+    void provinciaSinSalir();
 
 private:
     void conectar();
@@ -750,6 +752,41 @@ void TestAvisadores::valoresIntactos()
              esperado);
     QCOMPARE(r[0].value("HB_HASTA").toInt(), 4);
     QCOMPARE(r[0].value("COD_POB").toInt(), 75);
+}
+
+void TestAvisadores::provinciaSinSalir_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::newRow("Esc") << "esc";
+    QTest::newRow("cierre de la ventana") << "ventana";
+}
+
+// A province typed over a stored demand and left by Esc or the title bar
+// (the cursor still in its box) and saved there: the town stored is the
+// one the box then shows, of that province, not the town the load read.
+void TestAvisadores::provinciaSinSalir()
+{
+    QFETCH(QString, como);
+    exec(kDemanda);
+    auto f = abrir(5);
+    QCOMPARE(f->COD_POB->currentText(), QStringLiteral("Santander"));
+    escribir(f->COD_PROV->lineEdit(), QString());
+    f->COD_PROV->lineEdit()->selectAll();
+    teclear(f->COD_PROV->lineEdit(), QStringLiteral("araba"));
+    QVERIFY(f->COD_PROV->lineEdit()->hasFocus());
+    carpeta->dialogs->answers = {mbYes};
+    if (como == "esc")
+        QTest::keyClick(f->COD_PROV->lineEdit(), Qt::Key_Escape);
+    else
+        f->close();
+
+    QCOMPARE(carpeta->dialogs->texts(), QStringList{QStringLiteral("¿El registro se ha modificado, ¿Grabar?")});
+    QVERIFY(!f->isVisible());
+    const QList<QSqlRecord> r = filas();
+    QCOMPARE(r.size(), 1);
+    QCOMPARE((QVariantList{r[0].value("COD_PROV").toInt(), r[0].value("COD_POB").toInt()}), (QVariantList{1, 1}));
+    QCOMPARE(f->COD_POB->currentText(), QString::fromUtf8("Alegría-Dulantzi"));
+    QCOMPARE(r[0].value("NOMBRE").toString(), QStringLiteral("Pepe"));
 }
 
 QTEST_MAIN(TestAvisadores)

@@ -131,6 +131,8 @@ private slots:
     void lugarEscrito_data();
     void lugarEscrito();
     void pueblosConBaseOcupada();
+    void grabarConBaseOcupada_data();
+    void grabarConBaseOcupada();
     void grabadoAlCancelarSeVe_data();
     void grabadoAlCancelarSeVe();
     void tabulacionGeneral();
@@ -937,6 +939,51 @@ void TestInmueble::pueblosConBaseOcupada()
     QCOMPARE(carpeta->dialogs->shown.size(), 1);
     QCOMPARE(consultar(QStringLiteral("select COD_PROV, COD_POB from fminm where COD=7")), Filas({{39, 3}}));
     QCOMPARE(pob->currentText(), QStringLiteral("Abanillas"));
+}
+
+void TestInmueble::grabarConBaseOcupada_data()
+{
+    QTest::addColumn<QString>("provincia");   // typed over the province, the cursor left in its box; empty: none
+    QTest::newRow("dirección cambiada") << QString();
+    QTest::newRow("provincia sin salir") << "Cantabria";
+}
+
+// A save from the tool bar while another program still holds the database
+// is refused in the suite's words, once, and the row stays as it was.
+void TestInmueble::grabarConBaseOcupada()
+{
+    QFETCH(QString, provincia);
+    masLugares();
+    auto f = abrir(7);
+    f->show();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    auto *dir = editor<QLineEdit>(f.get(), "DIR");
+    dir->setFocus();
+    QTRY_VERIFY(dir->hasFocus());
+    dir->selectAll();
+    QTest::keyClicks(dir, QStringLiteral("Ocho"));
+    if (!provincia.isEmpty())
+        teclearLugar(editor<TRxKqLookupEdit_Provincias>(f.get(), "COD_PROV"), provincia);
+    QVERIFY(QSqlQuery(QSqlDatabase::database(QStringLiteral("beta"))).exec(QStringLiteral("pragma busy_timeout = 200")));
+    const QString otro = QStringLiteral("otro-programa");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otro);
+        db.setDatabaseName(carpeta->database());
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("begin exclusive")));
+        QTest::mouseClick(f->barra->widgetForAction(f->aGrabar), Qt::LeftButton);
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("rollback")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(otro);
+    const QStringList textos = carpeta->dialogs->texts();
+    QCOMPARE(textos.size(), 1);
+    QVERIFY2(textos[0].contains(QString::fromUtf8("la base de datos está ocupada por otro programa")), qPrintable(textos[0]));
+    QVERIFY2(!textos[0].contains(QStringLiteral("locked")), qPrintable(textos[0]));
+    QVERIFY(f->Control->Modificado());
+    QCOMPARE(consultar(QStringLiteral("select COD_PROV, COD_POB, DIR from fminm where COD=7")),
+             Filas({{1, 1, QStringLiteral("Siete")}}));
 }
 
 void TestInmueble::grabadoAlCancelarSeVe_data()
