@@ -1,1 +1,0 @@
-explain insert ; trigger temp 1 `e;f` temporary update ; trigger
