@@ -27,6 +27,38 @@ void AvisarFallo(const QString &aviso, const QString &causa)
     EjecutarComando([&] { ShowMessage(QStringLiteral("%1 (%2)").arg(aviso, causa)); });
 }
 
+// A started program that is watched, not detached, so that its end is
+// heard; never deleted while it runs, since that would end it (or the
+// browser a plain xdg-open waits for). `fin` runs once when it ends;
+// `noInicia`, when given, when it could not be started (it is then let go).
+QProcess *ProcesoVigilado(const QString &program, const QStringList &args, const QString &workDir,
+                          std::function<void(int codigo, QProcess::ExitStatus estado)> fin,
+                          std::function<void()> noInicia = {})
+{
+    auto *proceso = new QProcess;
+    proceso->setProgram(program);
+    proceso->setArguments(args);
+    if (!workDir.isEmpty())
+        proceso->setWorkingDirectory(workDir);
+    proceso->setStandardInputFile(QProcess::nullDevice());
+    proceso->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(proceso, &QProcess::finished, proceso,
+                     [proceso, fin = std::move(fin)](int codigo, QProcess::ExitStatus estado) {
+                         proceso->deleteLater();
+                         fin(codigo, estado);
+                     });
+    if (noInicia)
+        QObject::connect(proceso, &QProcess::errorOccurred, proceso,
+                         [proceso, noInicia = std::move(noInicia)](QProcess::ProcessError error) {
+                             if (error != QProcess::FailedToStart)
+                                 return;
+                             proceso->deleteLater();
+                             noInicia();
+                         });
+    proceso->start();
+    return proceso;
+}
+
 std::shared_ptr<Launcher> &current()
 {
     static std::shared_ptr<Launcher> s = std::make_shared<Launcher>();
@@ -42,20 +74,11 @@ bool Launcher::start(const QString &program, const QStringList &args, const QStr
 bool Launcher::startWatched(const QString &program, const QStringList &args,
                             std::function<void(const QString &causa)> fallo)
 {
-    // Never deleted while it runs, since that would end the program.
-    auto *proceso = new QProcess;
-    proceso->setProgram(program);
-    proceso->setArguments(args);
-    proceso->setWorkingDirectory(QFileInfo(program).absolutePath());
-    proceso->setStandardInputFile(QProcess::nullDevice());
-    proceso->setProcessChannelMode(QProcess::ForwardedChannels);
-    QObject::connect(proceso, &QProcess::finished, proceso,
-                     [proceso, fallo = std::move(fallo)](int codigo, QProcess::ExitStatus estado) {
-                         proceso->deleteLater();
-                         if (estado == QProcess::NormalExit && (codigo == 126 || codigo == 127) && fallo)
-                             fallo(QStringLiteral("el sistema no ha podido ejecutarlo (código %1)").arg(codigo));
-                     });
-    proceso->start();
+    QProcess *proceso = ProcesoVigilado(program, args, QFileInfo(program).absolutePath(),
+                                        [fallo = std::move(fallo)](int codigo, QProcess::ExitStatus estado) {
+                                            if (estado == QProcess::NormalExit && (codigo == 126 || codigo == 127) && fallo)
+                                                fallo(QStringLiteral("el sistema no ha podido ejecutarlo (código %1)").arg(codigo));
+                                        });
     // Known at once: exec either ran the program or failed.
     if (!proceso->waitForStarted()) {
         delete proceso;
@@ -113,26 +136,15 @@ bool AbrirDireccion(const QUrl &url, const QString &aviso)
         ShowMessage(texto);
         return false;
     }
-    // Watched, not detached, to hear its exit code; never deleted while it
-    // runs, since that would end the browser a plain xdg-open waits for.
-    auto *proceso = new QProcess;
-    proceso->setProgram(xdgOpen);
-    proceso->setArguments({url.toString(QUrl::FullyEncoded)});
-    proceso->setStandardInputFile(QProcess::nullDevice());
-    proceso->setProcessChannelMode(QProcess::ForwardedChannels);
-    QObject::connect(proceso, &QProcess::finished, proceso, [proceso, texto](int codigo, QProcess::ExitStatus estado) {
-        proceso->deleteLater();
-        if (estado == QProcess::CrashExit)
-            AvisarFallo(texto, QStringLiteral("xdg-open se ha interrumpido"));
-        else if (codigo != 0)
-            AvisarFallo(texto, CausaXdgOpen(codigo));
-    });
-    QObject::connect(proceso, &QProcess::errorOccurred, proceso, [proceso, texto](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        proceso->deleteLater();
-        AvisarFallo(texto, QStringLiteral("no se ha podido iniciar xdg-open"));
-    });
-    proceso->start();
+    // Watched, to hear its exit code without waiting for it.
+    ProcesoVigilado(
+        xdgOpen, {url.toString(QUrl::FullyEncoded)}, QString(),
+        [texto](int codigo, QProcess::ExitStatus estado) {
+            if (estado == QProcess::CrashExit)
+                AvisarFallo(texto, QStringLiteral("xdg-open se ha interrumpido"));
+            else if (codigo != 0)
+                AvisarFallo(texto, CausaXdgOpen(codigo));
+        },
+        [texto] { AvisarFallo(texto, QStringLiteral("no se ha podido iniciar xdg-open")); });
     return true;
 }
