@@ -6,6 +6,7 @@
 #include <QCollator>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPalette>
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -84,6 +85,10 @@ TRxKqLookupEdit::TRxKqLookupEdit(QWidget *parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);   // typing locates rows through textoEditado
     connect(lineEdit(), &QLineEdit::textChanged, this, &TRxKqLookupEdit::textoCambiado);
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+        if (FMarcado)
+            actualizarMarca();
+    });
     connect(lineEdit(), &QLineEdit::textEdited, this, &TRxKqLookupEdit::textoEditado);
     connect(this, &QComboBox::currentIndexChanged, this, &TRxKqLookupEdit::indiceCambiado);
     connect(this, &QComboBox::activated, this, &TRxKqLookupEdit::comprobarDesdeEvento);
@@ -257,18 +262,6 @@ bool TRxKqLookupEdit::muestraLoRetenido(const QString &texto) const
     return texto == (FMuestraClave ? FTextoGuardado : QString());
 }
 
-void TRxKqLookupEdit::volverALoRetenido()
-{
-    if (FCursor >= 0 && FCursor < int(FFilas.size())) {
-        mostrarFila(FCursor);
-        return;
-    }
-    ActualizandoGuard g(FActualizando);
-    setCurrentIndex(-1);
-    setEditText(FMuestraClave ? FTextoGuardado : QString());
-    FTextoAnterior = currentText();
-}
-
 void TRxKqLookupEdit::ConfirmarTexto()
 {
     // The portfolio's filter gives what it shows, whatever that is.
@@ -280,7 +273,12 @@ void TRxKqLookupEdit::ConfirmarTexto()
                 mostrarFila(fila);
             FValorGuardado.clear();
         } else if (!muestraLoRetenido(texto)) {
-            volverALoRetenido();
+            // Kept as typed and marked, for the user to correct: putting
+            // back the place held here would let the click on a save button
+            // (which takes the focus first) store it unseen. The towns stay
+            // those of the place held, so no change check.
+            actualizarMarca();
+            return;
         }
     }
     ComprobarCambio();
@@ -288,15 +286,44 @@ void TRxKqLookupEdit::ConfirmarTexto()
 
 void TRxKqLookupEdit::AplicarCambio()
 {
-    if (!FMuestraClave) {
+    if (!FMuestraClave && FActiva) {
         const QString texto = currentText();
-        if (!texto.isEmpty() && filaDelTexto(texto) < 0 && !muestraLoRetenido(texto)) {
+        if (filaDelTexto(texto) < 0 && !muestraLoRetenido(texto)) {
+            actualizarMarca();
             const QString campo = NombreCampo() == objectName() ? objectName()
                                                                 : QStringLiteral("%1 (%2)").arg(NombreCampo(), objectName());
+            if (texto.isEmpty())
+                throw EDatabaseError(QStringLiteral("%1: la casilla está vacía; elija un lugar de la lista.").arg(campo));
             throw EDatabaseError(QStringLiteral("%1: '%2' no está en la lista.").arg(campo, texto));
         }
     }
     ConfirmarTexto();
+}
+
+bool TRxKqLookupEdit::TextoSinLugar() const
+{
+    if (FMuestraClave || !FActiva)
+        return false;
+    const QString texto = currentText();
+    return filaDelTexto(texto) < 0 && !muestraLoRetenido(texto);
+}
+
+// A box whose text names no place shows it in red on a pink ground until
+// the text names one again.
+void TRxKqLookupEdit::actualizarMarca()
+{
+    const bool marcar = TextoSinLugar();
+    if (marcar == FMarcado)
+        return;
+    FMarcado = marcar;
+    if (!marcar) {
+        lineEdit()->setPalette(QPalette());
+        return;
+    }
+    QPalette p = lineEdit()->palette();
+    p.setColor(QPalette::Text, QColor(0xB0, 0x00, 0x00));
+    p.setColor(QPalette::Base, QColor(0xFF, 0xE4, 0xE1));
+    lineEdit()->setPalette(p);
 }
 
 QString TRxKqLookupEdit::NombreCampo() const

@@ -58,13 +58,17 @@ public:
     // re-query raises, and the next check tries again.
     void ComprobarCambio();
     // On leaving the picker and on closing its list: a text that names a row
-    // chooses it; one that names none puts back the place the picker holds.
-    // Then the change check.
+    // chooses it, then the change check. A text that names none (an emptied
+    // box included) stays as typed, marked, and the picker keeps the place
+    // it holds: nothing else changes until the user corrects it.
     void ConfirmarTexto();
     // Before a save: what the box shows becomes the picker's value and the
-    // linked picker follows it. A text that names no row raises, naming the
-    // field; an emptied box goes back to the place it holds.
+    // linked picker follows it. A text that names no row, or an emptied box
+    // while the picker holds a place, raises, naming the field.
     void AplicarCambio();
+    // The box shows a text that names no row and is not the place held.
+    bool TextoSinLugar() const;
+    bool Marcado() const { return FMarcado; }
     // The field's name as its label shows it, else the object name.
     QString NombreCampo() const;
 
@@ -95,7 +99,7 @@ private:
     int filaDelTexto(const QString &texto) const;
     const QString &plegado(int fila) const;
     bool muestraLoRetenido(const QString &texto) const;
-    void volverALoRetenido();
+    void actualizarMarca();
     void textoCambiado(const QString &texto);
     void textoEditado(const QString &texto);
     void indiceCambiado(int indice);
@@ -119,6 +123,7 @@ private:
     bool FActualizando = false;
     QString FTextoAnterior;     // to tell typing from deleting
     bool FTecleado = false;     // the text change under way is typing
+    bool FMarcado = false;      // shown as a text that names no place
 };
 
 class TRxKqLookupEdit_Provincias : public TRxKqLookupEdit

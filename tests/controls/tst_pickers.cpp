@@ -166,7 +166,8 @@ private slots:
 
     // A name typed without its accents or in other capitals finds its place;
     // a text that names no place never stands for another one: leaving the
-    // box puts back the place it held, and the towns stay that place's.
+    // box keeps it as typed, marked, the picker keeps the place it held, and
+    // the towns stay that place's.
     void nombreEscrito_data()
     {
         QTest::addColumn<QString>("tecleado");
@@ -178,9 +179,10 @@ private slots:
         QTest::newRow("comienzo") << "Mal" << QString::fromUtf8("Málaga") << "29" << "Alameda";
         QTest::newRow("otra con tilde") << "araba/alava" << QString::fromUtf8("Araba/Álava") << "1"
                                         << QString::fromUtf8("Alegría-Dulantzi");
-        QTest::newRow("ninguna") << "Zzz" << "Cantabria" << "39" << "Santander";
-        QTest::newRow("nombre de otra lista") << QString::fromUtf8("La Coruña") << "Cantabria" << "39" << "Santander";
-        QTest::newRow("vaciada") << "" << "Cantabria" << "39" << "Santander";
+        QTest::newRow("ninguna") << "Zzz" << "Zzz" << "39" << "Santander";
+        QTest::newRow("nombre de otra lista") << QString::fromUtf8("La Coruña") << QString::fromUtf8("La Coruña") << "39"
+                                              << "Santander";
+        QTest::newRow("vaciada") << "" << "" << "39" << "Santander";
     }
     void nombreEscrito()
     {
@@ -207,6 +209,8 @@ private slots:
         QTEST(f.prov->currentText(), "texto");
         QTEST(f.prov->GetValor(), "valor");
         QTEST(f.pob->currentText(), "pueblo");
+        QCOMPARE(f.prov->Marcado(), f.prov->TextoSinLugar());
+        QCOMPARE(f.prov->Marcado(), f.prov->GetValor() == QStringLiteral("39"));
         QCOMPARE(carpeta->dialogs->shown.size(), 0);
     }
 

@@ -675,19 +675,26 @@ void TestAvisadores::lugarEscrito_data()
 {
     QTest::addColumn<QString>("tecleado");      // over the province of a new demand
     QTest::addColumn<QStringList>("mostrado");  // province and town once the box is left
-    QTest::addColumn<QVariantList>("lugar");    // COD_PROV, COD_POB stored
+    QTest::addColumn<QString>("mensaje");       // the refusal at the click on "Grabar cambios"; empty: saved
+    QTest::addColumn<QVariantList>("lugar");    // COD_PROV, COD_POB stored in the end
+    // Refused, and once "Cantabria" is typed over it, saved with the town
+    // the box shows all along.
     QTest::newRow("nombre que la lista no tiene") << QString::fromUtf8("La Coruña")
-                                                  << QStringList{"Cantabria", "Santander"} << QVariantList{39, 75};
+                                                  << QStringList{QString::fromUtf8("La Coruña"), "Santander"}
+                                                  << QString::fromUtf8("Provincia (COD_PROV): 'La Coruña' no está en la lista.")
+                                                  << QVariantList{39, 75};
     QTest::newRow("sin acento ni mayusculas") << "a coruna" << QStringList{QString::fromUtf8("A Coruña"), "Abegondo"}
-                                              << QVariantList{15, 1};
+                                              << QString() << QVariantList{15, 1};
 }
 
 // A typed province is stored as the place its box shows, never as the
-// place the typing passed by.
+// place the typing passed by, nor as the one it held when the text names
+// none: the dialog's own button refuses that save and keeps the text.
 void TestAvisadores::lugarEscrito()
 {
     QFETCH(QString, tecleado);
     QFETCH(QStringList, mostrado);
+    QFETCH(QString, mensaje);
     exec(QStringLiteral("insert into provincias values ('ES',15,'A Coruña'),('ES',26,'La Rioja')"));
     exec(QStringLiteral("insert into pueblos values ('ES',15,1,'Abegondo'),('ES',26,1,'Ábalos')"));
     auto f = abrir(0);
@@ -697,6 +704,17 @@ void TestAvisadores::lugarEscrito()
     escribir(f->NOMBRE, QStringLiteral("ana"));
     QCOMPARE((QStringList{f->COD_PROV->currentText(), f->COD_POB->currentText()}), mostrado);
     QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    if (!mensaje.isEmpty()) {
+        QCOMPARE(carpeta->dialogs->texts(), QStringList{mensaje});
+        QVERIFY(f->isVisible());
+        QVERIFY(filas().isEmpty());
+        QCOMPARE((QStringList{f->COD_PROV->currentText(), f->COD_POB->currentText()}), mostrado);
+        escribir(f->COD_PROV->lineEdit(), QString());
+        f->COD_PROV->lineEdit()->selectAll();
+        teclear(f->COD_PROV->lineEdit(), QStringLiteral("Cantabria"));
+        QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+        carpeta->dialogs->shown.clear();
+    }
     QVERIFY(!f->isVisible());
     QVERIFY(carpeta->dialogs->shown.isEmpty());
     const QList<QSqlRecord> r = filas();

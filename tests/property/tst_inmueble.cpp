@@ -130,6 +130,8 @@ private slots:
     void mensajes();
     void lugarEscrito_data();
     void lugarEscrito();
+    void lugarEscritoBotonGrabar_data();
+    void lugarEscritoBotonGrabar();
     void pueblosConBaseOcupada();
     void grabarConBaseOcupada_data();
     void grabarConBaseOcupada();
@@ -849,7 +851,8 @@ void TestInmueble::lugarEscrito_data()
     QTest::addColumn<QString>("mensaje");     // the refusal; empty: saved
     QTest::newRow("sin acentos") << "Malaga" << "Malaga" << false << QVariantList{29, 67} << QString();
     QTest::newRow("sin acentos, sin salir") << "malaga" << "MALAGA" << true << QVariantList{29, 67} << QString();
-    QTest::newRow("ninguna") << "Zzz" << QString() << false << QVariantList{1, 1} << QString();
+    QTest::newRow("ninguna") << "Zzz" << QString() << false << QVariantList{1, 1}
+                             << "Provincia (COD_PROV): 'Zzz' no está en la lista.";
     QTest::newRow("ninguna, sin salir") << "Zzz" << QString() << true << QVariantList{1, 1}
                                         << "Provincia (COD_PROV): 'Zzz' no está en la lista.";
     // The towns follow a province still being typed: its first town, not
@@ -900,6 +903,84 @@ void TestInmueble::lugarEscrito()
         QVERIFY(f->Control->Modificado());
         QCOMPARE(prov->currentText(), provincia);   // left as typed, to be mended
     }
+}
+
+void TestInmueble::lugarEscritoBotonGrabar_data()
+{
+    QTest::addColumn<QString>("provincia");   // typed over the province of a new property
+    QTest::addColumn<QString>("pueblo");      // then Tab, typed over the town; empty: not touched
+    QTest::addColumn<QString>("mensaje");     // the refusal; empty: saved at once
+    QTest::addColumn<QString>("corregido");   // typed over the refused box before saving again
+    QTest::addColumn<QVariantList>("lugar");  // COD_PROV, COD_POB stored in the end
+    QTest::newRow("provincia que no es lugar") << "Zzz" << QString() << "Provincia (COD_PROV): 'Zzz' no está en la lista."
+                                               << "Zamora" << QVariantList{49, 1};
+    QTest::newRow("pueblo que no es lugar") << "Malaga" << "Zzz" << "Poblacion (COD_POB): 'Zzz' no está en la lista."
+                                            << QString::fromUtf8("Málaga") << QVariantList{29, 67};
+    QTest::newRow("provincia vaciada") << QString() << QString()
+                                       << "Provincia (COD_PROV): la casilla está vacía; elija un lugar de la lista."
+                                       << "Madrid" << QVariantList{28, 78};
+    QTest::newRow("provincia sin acentos") << "malaga" << QString() << QString() << QString() << QVariantList{29, 1};
+}
+
+// Most users save with the form's own button, whose click takes the focus
+// from the place box first: a typed text that names no place must not turn
+// into the place the box held on the way. The save is refused, the form
+// stays open with the text as typed, and once corrected it saves.
+void TestInmueble::lugarEscritoBotonGrabar()
+{
+    QFETCH(QString, provincia);
+    QFETCH(QString, pueblo);
+    QFETCH(QString, mensaje);
+    QFETCH(QString, corregido);
+    masLugares();
+    carpeta->set("Agencia", "COD_PROV", "39");
+    carpeta->set("Agencia", "COD_POB", "54611");
+    auto f = nuevo();
+    f->show();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    auto *prov = editor<TRxKqLookupEdit_Provincias>(f.get(), "COD_PROV");
+    auto *pob = editor<TRxKqLookupEdit_Pueblos>(f.get(), "COD_POB");
+    QCOMPARE(prov->currentText(), QStringLiteral("Cantabria"));
+    QCOMPARE(pob->currentText(), QStringLiteral("Santander"));
+    teclearLugar(prov, provincia);
+    if (provincia.isEmpty())
+        QTest::keyClick(prov->lineEdit(), Qt::Key_Delete);
+    TRxKqLookupEdit *rechazada = prov;
+    if (!pueblo.isEmpty()) {
+        QTest::keyClick(prov->lineEdit(), Qt::Key_Tab);
+        QTRY_VERIFY(pob->hasFocus());
+        teclearLugar(pob, pueblo);
+        rechazada = pob;
+    }
+    const QString tecleado = rechazada->currentText();
+    QTest::mouseClick(f->TBXButton1, Qt::LeftButton);
+
+    if (!mensaje.isEmpty()) {
+        QCOMPARE(carpeta->dialogs->texts(), QStringList{mensaje});
+        QVERIFY(f->isVisible());
+        QVERIFY(f->Control->Modificado());
+        QCOMPARE(consultar(QStringLiteral("select count(*) from fminm where COD<>7"))[0][0].toInt(), 0);
+        // The text is still there, marked, to be corrected.
+        QCOMPARE(rechazada->currentText(), tecleado);
+        QVERIFY(rechazada->Marcado());
+        teclearLugar(rechazada, corregido);
+        QVERIFY(!rechazada->Marcado());
+        QTest::mouseClick(f->TBXButton1, Qt::LeftButton);
+        QCOMPARE(carpeta->dialogs->texts(), QStringList{mensaje});
+    } else {
+        QCOMPARE(carpeta->dialogs->texts(), QStringList());
+    }
+    QVERIFY(!f->isVisible());
+    QFETCH(QVariantList, lugar);
+    QCOMPARE(consultar(QStringLiteral("select COD_PROV, COD_POB from fminm where COD<>7")), Filas({lugar}));
+    // The boxes showed the place stored.
+    const Filas nombres = consultar(QStringLiteral("select p.provincia, t.pueblo from provincias p join pueblos t "
+                                                   "on t.RefProvincia=p.idProvincia where p.idProvincia=? and t.idpueblo=?"),
+                                    lugar);
+    QCOMPARE(nombres.size(), 1);
+    QCOMPARE(prov->currentText(), nombres[0][0].toString());
+    QCOMPARE(pob->currentText(), nombres[0][1].toString());
 }
 
 // Another program holds the database while the province changes: the town

@@ -854,22 +854,30 @@ void TstDatosPropios::logoFallido()
 
 void TstDatosPropios::lugarEscrito_data()
 {
-    QTest::addColumn<QString>("tecleado");   // over the agency's province
-    QTest::addColumn<bool>("salir");         // the box is left before the menu's "Grabar cambios"
+    QTest::addColumn<QString>("campo");      // the place box typed over
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("ruta");       // "menu": the menu's "Grabar cambios" with the cursor still in the box;
+                                             // "salir": the same after leaving the box; "boton": a click on the form's button
     QTest::addColumn<QStringList>("lugar");  // COD_PROV, COD_POB in main.ini afterwards
     QTest::addColumn<QString>("mensaje");    // the refusal; empty: saved
-    QTest::newRow("ninguna") << "Zzz" << true << QStringList{"39", "54611"} << QString();
-    QTest::newRow("ninguna, sin salir") << "Zzz" << false << QStringList{"39", "54611"}
-                                        << "Provincia (COD_PROV): 'Zzz' no está en la lista.";
-    QTest::newRow("sin acento, sin salir") << "malaga" << false << QStringList{"29", "1"} << QString();
+    const QString prov = QStringLiteral("Provincia (COD_PROV): 'Zzz' no está en la lista.");
+    QTest::newRow("ninguna") << "COD_PROV" << "Zzz" << "salir" << QStringList{"39", "54611"} << prov;
+    QTest::newRow("ninguna, sin salir") << "COD_PROV" << "Zzz" << "menu" << QStringList{"39", "54611"} << prov;
+    QTest::newRow("ninguna, botón") << "COD_PROV" << "Zzz" << "boton" << QStringList{"39", "54611"} << prov;
+    QTest::newRow("pueblo ninguno, botón") << "COD_POB" << "Zzz" << "boton" << QStringList{"39", "54611"}
+                                           << QString::fromUtf8("Población (COD_POB): 'Zzz' no está en la lista.");
+    QTest::newRow("sin acento, sin salir") << "COD_PROV" << "malaga" << "menu" << QStringList{"29", "1"} << QString();
+    QTest::newRow("sin acento, botón") << "COD_PROV" << "malaga" << "boton" << QStringList{"29", "1"} << QString();
 }
 
 // The agency's place, the default of every new record, is written as its
-// boxes show it: a typed name that is no place never changes it.
+// boxes show it: a typed name that is no place never changes it, and stays
+// in its box to be corrected, whichever way the save comes.
 void TstDatosPropios::lugarEscrito()
 {
+    QFETCH(QString, campo);
     QFETCH(QString, tecleado);
-    QFETCH(bool, salir);
+    QFETCH(QString, ruta);
     QFETCH(QString, mensaje);
     QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
     QVERIFY(q.exec(QStringLiteral("insert into provincias values ('ES',29,'Málaga'),('ES',49,'Zamora')")));
@@ -878,18 +886,26 @@ void TstDatosPropios::lugarEscrito()
     carpeta->set("Agencia", "COD_PROV", "39");
     carpeta->set("Agencia", "COD_POB", "54611");
     auto f = abrir();
-    auto *prov = testutil::editor<TRxKqLookupEdit>(f.get(), "COD_PROV");
-    prov->setFocus();
-    QTRY_VERIFY(prov->hasFocus());
-    prov->lineEdit()->selectAll();
-    QTest::keyClicks(prov->lineEdit(), tecleado);
-    if (salir)
+    auto *lugar = testutil::editor<TRxKqLookupEdit>(f.get(), qPrintable(campo));
+    lugar->setFocus();
+    QTRY_VERIFY(lugar->hasFocus());
+    lugar->lineEdit()->selectAll();
+    QTest::keyClicks(lugar->lineEdit(), tecleado);
+    if (ruta == QLatin1String("salir"))
         Escribir(testutil::editor<QLineEdit>(f.get(), "TFNO"), "942");
-    f->agrabar->trigger();
+    if (ruta == QLatin1String("boton"))
+        QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    else
+        f->agrabar->trigger();
 
     QTEST((QStringList{carpeta->get("Agencia", "COD_PROV"), carpeta->get("Agencia", "COD_POB")}), "lugar");
     QCOMPARE(carpeta->dialogs->texts(), mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
     QCOMPARE(f->ControlDatos->Modificado(), !mensaje.isEmpty());
+    if (!mensaje.isEmpty()) {
+        QVERIFY(f->isVisible());
+        QCOMPARE(lugar->currentText(), tecleado);
+        QVERIFY(lugar->Marcado());
+    }
 }
 
 // Another program of the suite starts over and over (each start finishes or
