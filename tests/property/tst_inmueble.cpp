@@ -842,6 +842,15 @@ static void masLugares()
     ejecutar(QStringLiteral("insert into fminm (COD, COD_PROV, COD_POB, DIR) values (7, 1, 1, 'Siete')"));
 }
 
+// The province and town names of a stored place (COD_PROV, COD_POB).
+static QStringList nombresDe(const QVariantList &lugar)
+{
+    const Filas nombres = consultar(QStringLiteral("select p.provincia, t.pueblo from provincias p join pueblos t "
+                                                   "on t.RefProvincia=p.idProvincia where p.idProvincia=? and t.idpueblo=?"),
+                                    lugar);
+    return nombres.size() == 1 ? QStringList{nombres[0][0].toString(), nombres[0][1].toString()} : QStringList();
+}
+
 void TestInmueble::lugarEscrito_data()
 {
     QTest::addColumn<QString>("provincia");   // typed over the province
@@ -892,12 +901,7 @@ void TestInmueble::lugarEscrito()
         QCOMPARE(carpeta->dialogs->texts(), QStringList());
         QVERIFY(!f->Control->Modificado());
         // The boxes show the place stored.
-        const Filas nombres = consultar(QStringLiteral("select p.provincia, t.pueblo from provincias p join pueblos t "
-                                                       "on t.RefProvincia=p.idProvincia where p.idProvincia=? and t.idpueblo=?"),
-                                        lugar);
-        QCOMPARE(nombres.size(), 1);
-        QCOMPARE(prov->currentText(), nombres[0][0].toString());
-        QCOMPARE(pob->currentText(), nombres[0][1].toString());
+        QCOMPARE((QStringList{prov->currentText(), pob->currentText()}), nombresDe(lugar));
     } else {
         QCOMPARE(carpeta->dialogs->texts(), QStringList{mensaje});
         QVERIFY(f->Control->Modificado());
@@ -975,12 +979,7 @@ void TestInmueble::lugarEscritoBotonGrabar()
     QFETCH(QVariantList, lugar);
     QCOMPARE(consultar(QStringLiteral("select COD_PROV, COD_POB from fminm where COD<>7")), Filas({lugar}));
     // The boxes showed the place stored.
-    const Filas nombres = consultar(QStringLiteral("select p.provincia, t.pueblo from provincias p join pueblos t "
-                                                   "on t.RefProvincia=p.idProvincia where p.idProvincia=? and t.idpueblo=?"),
-                                    lugar);
-    QCOMPARE(nombres.size(), 1);
-    QCOMPARE(prov->currentText(), nombres[0][0].toString());
-    QCOMPARE(pob->currentText(), nombres[0][1].toString());
+    QCOMPARE((QStringList{prov->currentText(), pob->currentText()}), nombresDe(lugar));
 }
 
 // Another program holds the database while the province changes: the town
