@@ -111,20 +111,31 @@ void TpanelImagen::EditarDescripcion()
     FEditor->setFocus(Qt::OtherFocusReason);
 }
 
+void TpanelImagen::TomarEdicion()
+{
+    if (FEditor)
+        CerrarEditor();
+}
+
+void TpanelImagen::CerrarEditor()
+{
+    // The edit goes away once the notification that called this has returned.
+    const bool cambio = FDescripcion != FEditor->text();
+    FDescripcion = FEditor->text();
+    FEditor->removeEventFilter(this);
+    FEditor->hide();
+    FEditor->deleteLater();
+    FEditor = nullptr;
+    update();
+    if (cambio)
+        emit onCambio(this);
+}
+
 bool TpanelImagen::eventFilter(QObject *obj, QEvent *ev)
 {
+    // Leaving the edit is how the new text is taken.
     if (obj == FEditor && ev->type() == QEvent::FocusOut) {
-        // Leaving the edit is how the new text is taken; the edit goes away
-        // after this notification has returned.
-        const bool cambio = FDescripcion != FEditor->text();
-        FDescripcion = FEditor->text();
-        FEditor->removeEventFilter(this);
-        FEditor->hide();
-        FEditor->deleteLater();
-        FEditor = nullptr;
-        update();
-        if (cambio)
-            emit onCambio(this);
+        CerrarEditor();
         return false;
     }
     return QFrame::eventFilter(obj, ev);

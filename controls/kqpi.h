@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QString>
 
+#include "uedicion.h"
+
 class QAction;
 class QLineEdit;
 class QMenu;
@@ -17,7 +19,7 @@ enum TpaneloptionsItem { poEditar = 0x1 };
 Q_DECLARE_FLAGS(Tpaneloptions, TpaneloptionsItem)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Tpaneloptions)
 
-class TpanelImagen : public QFrame
+class TpanelImagen : public QFrame, public TEdicionPendiente
 {
     Q_OBJECT
 public:
@@ -38,6 +40,9 @@ public:
     QString DescripcionVisible() const;
 
     void EditarDescripcion();
+    // The text in the description's edit becomes the description, as on
+    // leaving the edit; nothing when no edit is open.
+    void TomarEdicion() override;
     void VerImagen();
     void RotarImagen();
     void PropiedadesImagen();
@@ -84,6 +89,7 @@ protected:
 
 private:
     void PonerColor(const QColor &c);
+    void CerrarEditor();
 
     QImage FImagen;
     QString FDescripcion;

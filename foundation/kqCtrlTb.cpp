@@ -1,9 +1,11 @@
 #include "kqCtrlTb.h"
 
+#include <QWidget>
 #include <exception>
 
 #include "kqcomando.h"
 #include "kqdialogs.h"
+#include "uedicion.h"
 #include "ulog.h"
 
 namespace {
@@ -127,11 +129,23 @@ void TkqCtrlTable::Cargar()
     });
 }
 
+void TkqCtrlTable::TomarEdicion()
+{
+    try {
+        TomarEdicionPendiente(qobject_cast<QWidget *>(parent()));
+    } catch (...) {
+        // Text the form cannot store is an edit not saved.
+        SetModificado(true);
+        throw;
+    }
+}
+
 bool TkqCtrlTable::Grabar()
 {
     bool abierto = false;
     bool enEdicion = false;
     try {
+        TomarEdicion();
         AbreDatos();
         abierto = true;
         const bool encontrado = Localizar();
@@ -163,6 +177,13 @@ bool TkqCtrlTable::Grabar()
 
 bool TkqCtrlTable::PreguntarGrabar()
 {
+    // Typed text nothing has marked yet counts; one that cannot be read is
+    // reported by the save the answer Yes runs.
+    try {
+        TomarEdicion();
+    } catch (...) {
+        qCInfo(lcFoundation).noquote() << "pending edit not taken:" << TextoExcepcion(std::current_exception());
+    }
     if (!m_modificado)
         return true;
     const int r = DialogService::instance().question(QStringLiteral("¿El registro se ha modificado, ¿Grabar?"),

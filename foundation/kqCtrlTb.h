@@ -8,6 +8,10 @@
 // false, record still marked modified). The other sequences close the data
 // they opened and then let the exception go on to the caller's command,
 // which shows it.
+//
+// Grabar and PreguntarGrabar first take the text typed into the focused
+// editor of the form that owns the controller (uedicion.h): the save may
+// come from a tool-bar button or a key, which leave the focus where it is.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -70,6 +74,9 @@ public:
     TkqControlevent onDelete;
 
 private:
+    // The pending text of the form's focused editor; an editor whose text
+    // cannot be read marks the record modified and raises.
+    void TomarEdicion();
     // AbreDatos, body, CerrarDatos; the data are closed also when the body
     // throws, and the exception goes on.
     void conDatos(const std::function<void()> &cuerpo);

@@ -12,6 +12,7 @@
 
 #include "kqPreCal.h"
 #include "kqdataset.h"
+#include "kqfecha.h"
 #include "kqidm.h"
 #include "umsg.h"
 
@@ -50,10 +51,8 @@ TfrGasto::TfrGasto(QWidget *parent)
     lbFecha->setObjectName(QStringLiteral("lbFecha"));
     SetTag(lbFecha, 113);
 
-    edfecha = new QDateTimeEdit(this);
+    edfecha = new TkqFechaEdit(this);
     edfecha->setObjectName(QStringLiteral("edfecha"));
-    edfecha->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edfecha->setCalendarPopup(true);
     edfecha->setMinimumDateTime(FechaNula.startOfDay());
     edfecha->setSpecialValueText(QStringLiteral(" "));
     lbFecha->setBuddy(edfecha);

@@ -31,6 +31,7 @@
 #include "kqPreCal.h"
 #include "kqdataset.h"
 #include "kqedit.h"
+#include "kqfecha.h"
 #include "kqlb.h"
 #include "kqlbinf.h"
 #include "kqpi.h"
@@ -71,9 +72,7 @@ QPlainTextEdit *Memo(QWidget *padre, const QString &nombre, int alto = 60)
 
 QDateTimeEdit *Fecha(QWidget *padre, const QString &nombre)
 {
-    auto *d = CrearControl<QDateTimeEdit>(padre, nombre);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
+    auto *d = CrearControl<TkqFechaEdit>(padre, nombre);
     // A row without a date shows blank.
     d->setMinimumDateTime(FechaNula.startOfDay());
     d->setSpecialValueText(QStringLiteral(" "));

@@ -11,6 +11,7 @@
 
 #include "kqdataset.h"
 #include "kqedit.h"
+#include "kqfecha.h"
 #include "kqidm.h"
 #include "umsg.h"
 
@@ -64,10 +65,8 @@ TfrMensajeInmueble::TfrMensajeInmueble(QWidget *parent)
     lbFecha->setFont(negrita);
     SetTag(lbFecha, 113);
 
-    edfecha = new QDateTimeEdit(this);
+    edfecha = new TkqFechaEdit(this);
     edfecha->setObjectName(QStringLiteral("edfecha"));
-    edfecha->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edfecha->setCalendarPopup(true);
     edfecha->setMinimumDate(FechaNula);
     edfecha->setSpecialValueText(QStringLiteral(" "));
     edfecha->setTime(QTime(0, 0));

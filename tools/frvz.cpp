@@ -32,6 +32,7 @@
 #include "kqcomando.h"
 #include "kqdialogs.h"
 #include "kqedit.h"
+#include "kqfecha.h"
 #include "kqfichero.h"
 #include "kqidm.h"
 #include "kqlb.h"
@@ -214,9 +215,7 @@ public:
         editores.lugares << COD_PROV << COD_POB;
         linea(QStringLiteral("Provincia"), 16, COD_PROV);
         linea(QStringLiteral("Población"), 17, COD_POB);
-        FECHA = CrearControl<QDateEdit>(this, QStringLiteral("FECHA"));
-        FECHA->setDisplayFormat(kFormatoFecha);
-        FECHA->setCalendarPopup(true);
+        FECHA = CrearControl<TkqSoloFechaEdit>(this, QStringLiteral("FECHA"));
         FECHA->setDate(QDate::currentDate());
         editores.fecha = FECHA;
         linea(QStringLiteral("Fecha de alta"), 215, FECHA);
