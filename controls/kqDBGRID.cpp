@@ -391,6 +391,9 @@ bool esNumerico(QMetaType t)
 
 QColor colorDe(quint32 bgr) { return ColorDesdeEntero(bgr & 0xFFFFFF); }
 
+// Below half its size a number shrunk to fit its column can no longer be read.
+constexpr qreal kEscalaMinima = 0.5;
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -1101,14 +1104,39 @@ void TkqDBGRID::DrawCell(QPainter *p, const QRect &rect, int fila, int columna)
         const TEnlace e = FEnlaces.at(columna);
         if (!pintado && e.campo >= 0 && e.fuente >= 0) {
             const QString texto = TextoCelda(fila, columna);
-            const TAlignment al = camposDataset().at(e.campo).Alignment;
+            const TkqGridField campo = camposDataset().at(e.campo);
+            const TAlignment al = campo.Alignment;
             p->setFont(fuente);
             p->setPen(tinta);
             p->setClipRect(rect);
             const QFontMetrics fm(fuente);
-            const int x = al == taRightJustify ? rect.left() + rect.width() - fm.horizontalAdvance(texto) - 2
-                                               : rect.left() + 2;
-            p->drawText(QPoint(x, rect.top() + 2 + fm.ascent()), texto);
+            const int sitio = rect.width() - 4;
+            const int base = rect.top() + 2 + fm.ascent();
+            auto x = [&](const QString &t) {
+                return al == taRightJustify ? rect.left() + rect.width() - fm.horizontalAdvance(t) - 2 : rect.left() + 2;
+            };
+            // A number cut at its column would read as another amount: one
+            // too wide is drawn whole and smaller, on the row's baseline, or,
+            // when that would be too small to read, marked as not fitting.
+            const bool numero = al == taRightJustify || (!campo.OnGetText && esNumerico(valorFuente(fila, e.fuente).metaType()));
+            const qreal ancho = QFontMetricsF(fuente).horizontalAdvance(texto);
+            if (numero && ancho > sitio && !texto.isEmpty()) {
+                const qreal escala = sitio / ancho;
+                if (escala >= kEscalaMinima) {
+                    p->save();
+                    p->translate(rect.left() + 2, base);
+                    p->scale(escala, escala);
+                    p->drawText(QPointF(0, 0), texto);
+                    p->restore();
+                } else {
+                    QString marca;
+                    while (fm.horizontalAdvance(marca + u'#') <= sitio)
+                        marca += u'#';
+                    p->drawText(QPoint(x(marca), base), marca);
+                }
+            } else {
+                p->drawText(QPoint(x(texto), base), texto);
+            }
             p->setClipping(false);
         }
     }

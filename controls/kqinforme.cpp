@@ -123,7 +123,12 @@ QString TInforme::TextoCelda(int fila, int columna) const
     if (columna < 0 || columna >= FDiseno.Columnas.size() || fila < 0 || fila >= FFilas)
         return {};
     const TColumnaInforme &c = FDiseno.Columnas.at(columna);
-    return c.Texto ? c.Texto(fila) : QString();
+    if (!c.Texto)
+        return {};
+    QString texto = c.Texto(fila);
+    if (c.TextoCorto && MaquetarCelda(LetraDe(c), texto).Ancho > cm(c.Ancho))
+        return c.TextoCorto(fila);
+    return texto;
 }
 
 bool TInforme::EmpiezaGrupo(const Estado &e) const
@@ -249,7 +254,7 @@ void TInforme::PintarFondos(QPainter &p, const TPaginaInforme &pagina) const
     p.restore();
 }
 
-const TInforme::Celda &TInforme::MaquetarCelda(int letra, const QString &texto)
+const TInforme::Celda &TInforme::MaquetarCelda(int letra, const QString &texto) const
 {
     QHash<QString, Celda> &celdas = FCeldas[letra];
     auto it = celdas.constFind(texto);
@@ -399,15 +404,16 @@ void TInforme::PintarBanda(QPainter &p, const TBandaColocada &b, int numero, Lie
                    FDiseno.Grupo.Texto(b.Fila));
         return;
     case TBandaInforme::Detalle:   // its fill is painted with the page's fills
-        for (const TColumnaInforme &c : FDiseno.Columnas) {
+        for (int i = 0; i < FDiseno.Columnas.size(); ++i) {
+            const TColumnaInforme &c = FDiseno.Columnas.at(i);
             if (!c.Texto)
                 continue;
             if (c.Color != lienzo.Color) {
                 p.setPen(c.Color);
                 lienzo.Color = c.Color;
             }
-            PintarCelda(p, Caja(c.Izquierda, y, c.Ancho, alto), c.Alineacion, (c.Negrita ? 1 : 0) + (c.Cursiva ? 2 : 0),
-                        c.Texto(b.Fila), lienzo, c.Numero);
+            PintarCelda(p, Caja(c.Izquierda, y, c.Ancho, alto), c.Alineacion, LetraDe(c), TextoCelda(b.Fila, i), lienzo,
+                        c.Numero);
         }
         return;
     case TBandaInforme::Pie:

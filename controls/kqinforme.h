@@ -52,6 +52,9 @@ struct TColumnaInforme {
     bool Cursiva = false;
     bool Negrita = false;
     bool Numero = false;
+    // Printed in place of Texto when that is wider than the column (a date
+    // without its time), so that what is printed is whole.
+    std::function<QString(int fila)> TextoCorto;
 };
 
 // Group header: printed above the first row of every group.
@@ -105,6 +108,7 @@ public:
 
     const TDisenoInforme &Diseno() const { return FDiseno; }
     int Filas() const { return FFilas; }
+    // The text printed in a detail cell.
     QString TextoCelda(int fila, int columna) const;
 
     // The time printed in the page header; fixed at creation so every page,
@@ -162,7 +166,8 @@ private:
     void PintarCelda(QPainter &p, const QRectF &caja, Qt::Alignment alineacion, int letra, const QString &texto,
                      Lienzo &lienzo, bool numero = false);
     static void PintarCortadas(QPainter &p, const Lienzo &lienzo);
-    const Celda &MaquetarCelda(int letra, const QString &texto);
+    const Celda &MaquetarCelda(int letra, const QString &texto) const;
+    static int LetraDe(const TColumnaInforme &c) { return (c.Negrita ? 1 : 0) + (c.Cursiva ? 2 : 0); }
     bool EmpiezaGrupo(const Estado &e) const;
 
     TDisenoInforme FDiseno;
@@ -171,7 +176,7 @@ private:
     QFont FLetrasDetalle[4];        // plain, bold, italic, bold italic: made once, used on every row
     // Cells already laid out, by font: names, dates and types repeat from
     // row to row. Bounded, as most numbers never come back.
-    QHash<QString, Celda> FCeldas[4];
+    mutable QHash<QString, Celda> FCeldas[4];
     bool FCompleto = false;
 };
 

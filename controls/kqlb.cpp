@@ -75,6 +75,14 @@ void TkqLinkLabelCustom::mouseReleaseEvent(QMouseEvent *event)
         doClick();
 }
 
+void TkqLinkLabelCustom::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click: its first press and release were
+    // the click, so this one starts none (QLabel would take it for a press).
+    m_pulsado = false;
+    event->accept();
+}
+
 void TkqLinkLabelCustom::doClick()
 {
     emit onBeforeClick(this);
@@ -119,6 +127,8 @@ QUrl TkqwwwLabel::UrlEnlace(const QString &link)
 
 bool TkqwwwLabel::AbrirEnlace(const QString &url)
 {
+    if (url.trimmed().isEmpty())
+        return false;
     return AbrirDireccion(UrlWeb(url));
 }
 
@@ -126,7 +136,7 @@ void TkqwwwLabel::doClick()
 {
     QPointer<TkqwwwLabel> vivo(this);
     emit onBeforeClick(this);   // a handler may change the link here
-    if (!vivo)
+    if (!vivo || m_link.trimmed().isEmpty())
         return;
     colorTexto(this, kVisitado);
     if (!m_link.contains(u'@'))

@@ -28,6 +28,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     bool m_hover = false;
@@ -55,7 +56,7 @@ private:
 
 // Opens its link in the web browser, or starts an e-mail message when the
 // link holds "@". A browser or mail program that cannot be started is
-// reported through the dialog service.
+// reported through the dialog service. A label without a link does nothing.
 class TkqwwwLabel : public TkqLinkLabelCustom {
     Q_OBJECT
     Q_PROPERTY(QString link READ link WRITE SetLink)
@@ -66,7 +67,8 @@ public:
     // An empty caption shows the link.
     void SetLink(const QString &value);
     // Opens the address in the default web browser; a browser that cannot
-    // be started is reported (false when that is known at once).
+    // be started is reported (false when that is known at once). No
+    // address: nothing is opened or said, and false.
     bool AbrirEnlace(const QString &url);
 
     // The address a link opens: "mailto:" for e-mail addresses (the

@@ -76,6 +76,7 @@ bool TpanelImagen::CargarImagen(const QString &path)
     FFichero = usar;
     FTamano = TamanoArchivo(usar);
     FImagen = img;
+    update();
     return true;
 }
 
@@ -171,10 +172,15 @@ void TpanelImagen::RotarImagen()
     // The full-size picture turns with the one shown, so a sheet printed
     // from it matches; the stored full-size copy is replaced only by a save.
     QString completa = FFicheroOriginal;
-    if (!completa.isEmpty() && QFileInfo(completa).isFile()
-        && !RotarFichero(frm.ModoRotado(), completa, &completa, &error)) {
-        ShowMessage(error);
-        return;
+    if (!completa.isEmpty() && QFileInfo(completa).isFile()) {
+        // The full-size copy is the only one kept: it is made smaller only
+        // when the user agrees; otherwise nothing turns.
+        if (!ConfirmarRotacion(frm.ModoRotado(), completa))
+            return;
+        if (!RotarFichero(frm.ModoRotado(), completa, &completa, &error)) {
+            ShowMessage(error);
+            return;
+        }
     }
     FFichero = frm.FicheroRotado();
     FFicheroOriginal = completa;

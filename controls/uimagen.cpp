@@ -150,15 +150,52 @@ bool LeerImagenParaMedidas(const QString &path, const QSize &medidas, QImage &im
     return Leer(r, path, imagen, error, escala);
 }
 
+namespace {
+
+// The scale at which a picture of `s` pixels is read whole: 1, or the
+// largest of 1/2, 1/4 and 1/8 that keeps under MaximoPixelesCompleta.
+double EscalaCompleta(const QSize &s)
+{
+    double escala = 1.0;
+    while (escala > 0.125 && double(s.width()) * s.height() * escala * escala > double(MaximoPixelesCompleta))
+        escala /= 2;
+    return escala;
+}
+
+} // namespace
+
+QSize MedidasLecturaCompleta(const QString &path, QSize *original)
+{
+    QImageReader r(path);
+    r.setAutoTransform(true);
+    const QSize s = r.size();   // as stored, before the EXIF turn
+    if (!s.isValid() || s.isEmpty()) {
+        if (original)
+            *original = QSize();
+        return QSize();
+    }
+    const double escala = EscalaCompleta(s);
+    // As Leer asks the reader for it.
+    QSize leida = escala == 1.0 ? s
+                                : QSize(std::max(1, static_cast<int>(std::floor(s.width() * escala + 1e-9))),
+                                        std::max(1, static_cast<int>(std::floor(s.height() * escala + 1e-9))));
+    QSize propia = s;
+    if (r.transformation() & QImageIOHandler::TransformationRotate90) {
+        leida.transpose();
+        propia.transpose();
+    }
+    if (original)
+        *original = propia;
+    return leida;
+}
+
 bool LeerImagenCompleta(const QString &path, QImage &imagen, QString *error)
 {
     QImageReader r(path);
     const QSize s = r.size();
     if (!s.isValid() || s.isEmpty())
         return Leer(r, path, imagen, error, 1.0);
-    double escala = 1.0;
-    while (escala > 0.125 && double(s.width()) * s.height() * escala * escala > double(MaximoPixelesCompleta))
-        escala /= 2;
+    const double escala = EscalaCompleta(s);
     // Decoded as 32-bit pixels; the limit is in megabytes.
     const double megas = double(s.width()) * escala * s.height() * escala * 4 / (1024.0 * 1024.0);
     const int antes = QImageReader::allocationLimit();

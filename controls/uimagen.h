@@ -31,6 +31,10 @@ constexpr qint64 MaximoPixelesCompleta = 128LL * 1024 * 1024;
 // MaximoPixelesCompleta pixels; a larger picture is read at the largest of
 // 1/2, 1/4 and 1/8 of its size that keeps under it.
 bool LeerImagenCompleta(const QString &path, QImage &imagen, QString *error = nullptr);
+// The size, upright, at which LeerImagenCompleta reads the picture: smaller
+// than `original` (its own size, upright) when it is too large to read
+// whole. Invalid when the file gives no size.
+QSize MedidasLecturaCompleta(const QString &path, QSize *original = nullptr);
 
 // JPEG at quality 90, baseline, into memory or into a file (replaced atomically).
 bool CodificarJpeg(const QImage &imagen, QByteArray &datos, QString *error = nullptr);

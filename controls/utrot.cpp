@@ -1,5 +1,6 @@
 #include "utrot.h"
 #include "kqdialogs.h"
+#include "udialog.h"
 #include "uimagen.h"
 
 #include <QEvent>
@@ -38,6 +39,24 @@ bool RotarFichero(int modo, const QString &path, QString *copia, QString *error)
         return false;
     *copia = destino;
     return true;
+}
+
+bool ConfirmarRotacion(int modo, const QString &path)
+{
+    QSize original;
+    QSize girada = MedidasLecturaCompleta(path, &original);
+    if (!girada.isValid() || girada == original)
+        return true;
+    if (modo != 1)
+        girada.transpose();
+    const QString texto = QStringLiteral("La imagen %1 mide %2 × %3 pixels, demasiado para girarla a su tamaño.\r"
+                                         "Girada se guardará a %4 × %5 pixels.\r¿Desea girarla?")
+                              .arg(QFileInfo(path).fileName())
+                              .arg(original.width())
+                              .arg(original.height())
+                              .arg(girada.width())
+                              .arg(girada.height());
+    return MensajeDlg(texto, 2, {mbYes, mbNo}, 10) == mbYes;
 }
 
 Tfrrotacion::Tfrrotacion(QWidget *parent)

@@ -15,6 +15,11 @@ QImage Rotar(int modo, const QImage &origen);
 // folder; the file itself never changes. The copy's path, or false and why.
 bool RotarFichero(int modo, const QString &path, QString *copia, QString *error = nullptr);
 
+// A picture too large to be turned at its size is turned smaller: asks the
+// user first, naming the size the turned copy keeps. True to go on (nothing
+// to ask, or Yes).
+bool ConfirmarRotacion(int modo, const QString &path);
+
 class Tfrrotacion : public QDialog
 {
     Q_OBJECT

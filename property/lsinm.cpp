@@ -130,6 +130,8 @@ TColumnaInforme TfrListado::Columna(const QString &titulo, double izquierda, dou
     c.Alineacion = alineacion;
     c.Texto = [this, campo, formato](int fila) { return formato(Valor(fila, campo)); };
     c.Numero = formato == &TextoNumero || formato == &TextoSuperficie || formato == &TextoPrecio;
+    if (formato == &TextoFechaHora)
+        c.TextoCorto = [this, campo](int fila) { return TextoFecha(Valor(fila, campo)); };
     return c;
 }
 

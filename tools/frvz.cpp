@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QTabWidget>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QUuid>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -89,6 +91,18 @@ QDate LeerFecha(const QString &texto)
 {
     const QDate d = QDate::fromString(texto.trimmed(), kFormatoFecha);
     return d.isValid() ? d : QDate::fromString(texto.trimmed(), Qt::ISODate);
+}
+
+// The portal's control panel for the user `codigo`: the code is one value
+// of the query, encoded whole, so no character of it can end the value,
+// add another or start a fragment.
+QString EnlacePanel(const QString &codigo)
+{
+    QUrl url(QStringLiteral("http://") + PortalWeb() + QStringLiteral("/cgibin/login"));
+    QUrlQuery consulta;
+    consulta.addQueryItem(QStringLiteral("LOGIN"), QString::fromLatin1(QUrl::toPercentEncoding(codigo)));
+    url.setQuery(consulta);
+    return url.toString(QUrl::FullyEncoded);
 }
 
 [[noreturn]] void Rechazar(const QString &motivo)
@@ -523,9 +537,7 @@ TfrDatosPropios::TfrDatosPropios(QWidget *parent)
     });
     connect(visorLogo, &TpanelImagen::onBorrar, this, [this] { Comando([this] { TBXLink2Click(); }); });
     connect(TBXButton1, &QPushButton::clicked, this, [this] { Comando([this] { TBXButton1Click(); }); });
-    connect(wwwlogin, &TkqwwwLabel::onBeforeClick, this, [this] {
-        wwwlogin->SetLink(QStringLiteral("http://") + PortalWeb() + QStringLiteral("/cgibin/login?LOGIN=") + Publicar->COD->text());
-    });
+    connect(wwwlogin, &TkqwwwLabel::onBeforeClick, this, [this] { wwwlogin->SetLink(EnlacePanel(Publicar->COD->text())); });
 
     // Edits the key preview cannot see: pasting, the Delete key, a choice from a list.
     for (QLineEdit *e : std::as_const(FEditores->textos))

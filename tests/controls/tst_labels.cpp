@@ -99,6 +99,78 @@ private Q_SLOTS:
         QCOMPARE(navegador.abiertas().last().path(), QStringLiteral("soporte@casmira.es"));
     }
 
+    // A double click is one click: one activation, one address opened.
+    void dobleClic_data()
+    {
+        QTest::addColumn<QString>("clase");
+        QTest::newRow("web link") << "www";
+        QTest::newRow("mail link") << "correo";
+        QTest::newRow("action link") << "accion";
+    }
+    void dobleClic()
+    {
+        QFETCH(QString, clase);
+        QWidget form;
+        TkqLinkLabelCustom *lb = nullptr;
+        QAction accion;
+        int acciones = 0;
+        connect(&accion, &QAction::triggered, &form, [&] { ++acciones; });
+        if (clase == QLatin1String("accion")) {
+            auto *l = new TkqLinkLabel(QStringLiteral("Donar"), &form);
+            l->SetAction(&accion);
+            lb = l;
+        } else {
+            auto *l = new TkqwwwLabel(QStringLiteral("Enlace"), &form);
+            l->SetLink(clase == QLatin1String("www") ? QStringLiteral("www.casmira.es/ayuda") : QStringLiteral("soporte@casmira.es"));
+            lb = l;
+        }
+        lb->resize(120, 20);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        int clics = 0;
+        connect(lb, &TkqLinkLabelCustom::onBeforeClick, &form, [&] { ++clics; });
+        // Through the window, as the system delivers one: press, release,
+        // double click, release.
+        QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, lb->mapTo(&form, QPoint(lb->width() / 2, lb->height() / 2)));
+        QCOMPARE(clics, 1);
+        if (clase == QLatin1String("accion")) {
+            QCOMPARE(acciones, 1);
+            return;
+        }
+        // The address is handed over once; a second hand-over would be
+        // recorded a moment after the first.
+        QTRY_COMPARE(navegador.abiertas().size(), 1);
+        QTest::qWait(300);
+        QCOMPARE(navegador.abiertas().size(), 1);
+    }
+
+    // A link with no address does nothing: nothing opened, nothing said,
+    // also when no browser could be started at all.
+    void enlaceVacio_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("none") << "";
+        QTest::newRow("blanks") << "   ";
+    }
+    void enlaceVacio()
+    {
+        QFETCH(QString, link);
+        testutil::ProgramFolder pf(false);
+        Navegador ausente;
+        ausente.Quitar();
+        QWidget form;
+        auto *lb = new TkqwwwLabel(QStringLiteral("equipo de casmira"), &form);
+        lb->SetLink(link);
+        lb->resize(120, 20);
+        int clics = 0;
+        connect(lb, &TkqLinkLabelCustom::onBeforeClick, &form, [&] { ++clics; });
+        pulsar(lb);
+        QCOMPARE(clics, 1);
+        QVERIFY(!lb->AbrirEnlace(link));
+        QCOMPARE(pf.dialogs->texts(), QStringList());
+        QCOMPARE(lb->palette().color(QPalette::WindowText), QColor(Qt::blue));   // not visited
+    }
+
     // No xdg-open to start a browser (or a mail program): the click says
     // so, naming the address without its query.
     void navegadorAusente_data()

@@ -16,6 +16,7 @@
 #include "kqComboBox.h"
 #include "kqDBGRID.h"
 #include "kqedit.h"
+#include "pintado.h"
 #include "rxedit.h"
 #include "subregistro.h"
 
@@ -77,6 +78,7 @@ private slots:
     void columnasEnBaseAntigua();
     void nombresEnLaLista_data();
     void nombresEnLaLista();
+    void importesEnteros();
     void dobleClic();
     void cambiosDelUsuario_data();
     void cambiosDelUsuario();
@@ -495,6 +497,42 @@ void TestAvisadores::nombresEnLaLista()
         QVERIFY2(g->ColumnaDeCampo(QLatin1String(oculta)) >= 0 && g->isColumnHidden(g->ColumnaDeCampo(QLatin1String(oculta))),
                  oculta);
     QVERIFY(!g->isColumnHidden(g->ColumnaDeCampo(QStringLiteral("TIPO"))));
+}
+
+// The list's amounts are painted whole in their columns as the list opens:
+// 2.000.000.000 in "€. Max" is never shown as "000.000.000".
+void TestAvisadores::importesEnteros()
+{
+    exec(QStringLiteral("insert into FMAVS (ID,FECHA,COD_PROV,COD_POB,OP,TIPO,DESDE,HASTA) "
+                        "values (4,'2023-02-01 09:30:00',39,75,2,19,150000000,2000000000)"));
+    auto d = lista();
+    TkqDBGRID *g = d->kqDBGRID1;
+    QCOMPARE(g->RecordCount(), 1);
+    QTRY_VERIFY(g->viewport()->isVisible());
+    const QFontMetricsF fm(g->font());
+    for (const char *campo : {"DESDE", "HASTA"}) {
+        const int c = g->ColumnaDeCampo(QLatin1String(campo));
+        QVERIFY(c >= 0);
+        const QString texto = celda(g, 0, campo);
+        g->scrollTo(g->model()->index(0, c));
+        const QRect r = g->visualRect(g->model()->index(0, c));
+        if (QByteArray(campo) == "HASTA")   // too wide for its column at the grid's size
+            QVERIFY2(fm.horizontalAdvance(texto) > r.width() - 4,
+                     qPrintable(QStringLiteral("%1 fits its column at %2 pixels").arg(texto).arg(r.width())));
+        testutil::TextosPintados pintados(g->viewport()->size(), g->logicalDpiX());
+        g->viewport()->render(&pintados);
+        QStringList enCelda;
+        for (const auto &t : pintados.textos)
+            if (QRectF(r).contains(t.caja.center()))
+                enCelda << t.texto;
+        QCOMPARE(enCelda, QStringList{texto});
+        for (const auto &t : pintados.textos)
+            if (t.texto == texto)
+                QVERIFY2(QRectF(r).adjusted(-0.5, -0.5, 0.5, 0.5).contains(t.caja),
+                         qPrintable(QStringLiteral("%1 painted from %2 to %3, its cell goes from %4 to %5")
+                                        .arg(texto).arg(t.caja.left()).arg(t.caja.right()).arg(r.left()).arg(r.right() + 1)));
+    }
+    QCOMPARE(celda(g, 0, "HASTA"), QStringLiteral("2.000.000.000"));
 }
 
 // On an empty list a double click creates a demand; on a row it opens it.

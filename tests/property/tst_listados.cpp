@@ -105,6 +105,8 @@ private slots:
     void lugarPorProvinciaYPueblo();
     void formatos_data();
     void formatos();
+    void fechaEntera_data();
+    void fechaEntera();
     void numerosEnteros_data();
     void numerosEnteros();
     void sombreado_data();
@@ -279,11 +281,12 @@ void TestListados::formatos_data()
     QTest::newRow("operación") << "cartera" << QVariantList{sinHora, 1, 2, 90.0, 0.0} << "Operacion" << "Venta";
     QTest::newRow("operación desconocida") << "cartera" << QVariantList{sinHora, 1, 9, 90.0, 0.0} << "Operacion" << "?";
     QTest::newRow("fecha sin hora") << "cartera" << QVariantList{sinHora, 1, 2, 90.0, 0.0} << "Fecha" << "01/05/2024";
+    // The time does not fit the column: the date is printed alone.
     QTest::newRow("fecha con hora") << "cartera" << QVariantList{conHora, 1, 2, 90.0, 0.0} << "Fecha"
-                                    << "01/05/2024 10:30:00";
+                                    << "01/05/2024";
     // Dates another program wrote in other forms are still read.
     QTest::newRow("fecha con T") << "cartera" << QVariantList{"2024-05-01T10:30:00", 1, 2, 90.0, 0.0} << "Fecha"
-                                 << "01/05/2024 10:30:00";
+                                 << "01/05/2024";
     QTest::newRow("fecha a la española") << "cartera" << QVariantList{"01/05/2024", 1, 2, 90.0, 0.0} << "Fecha"
                                          << "01/05/2024";
     QTest::newRow("fecha imposible") << "cartera" << QVariantList{"2024-02-30 10:30:00", 1, 2, 90.0, 0.0} << "Fecha"
@@ -319,6 +322,62 @@ void TestListados::formatos()
     if (!HayPdftotext())
         QSKIP("pdftotext (poppler-utils) is not installed");
     QVERIFY(imprimir(*f).value(0).contains(esperado));
+}
+
+void TestListados::fechaEntera_data()
+{
+    QTest::addColumn<QString>("clase");
+    QTest::newRow("cartera") << "cartera";
+    QTest::newRow("por provincia") << "provincias";
+}
+
+// A property saved from its form carries the time with its date: the date
+// column, too narrow for both, prints the date whole and leaves the time out.
+void TestListados::fechaEntera()
+{
+    QFETCH(QString, clase);
+    inmueble(7, 39, 75, {QStringLiteral("2026-12-14 08:30:00"), 1, 2, 90.0, 150000.0});
+    auto f = Crear(clase);
+    f->Informe().FechaImpresion = QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5));   // not the row's date or time
+    const int c = Columna(*f, QStringLiteral("Fecha"));
+    QVERIFY(c >= 0);
+    QCOMPARE(f->Informe().TextoCelda(0, c), QStringLiteral("14/12/2026"));
+    QVERIFY(HayPdftotext());
+
+    const QString pdf = QDir(carpeta->path()).filePath(QStringLiteral("fecha.pdf"));
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(pdf);
+    QVERIFY(f->Imprimir(&impresora));
+    const QStringList paginas = PaginasPdf(pdf);
+    QCOMPARE(paginas.size(), 1);
+    QVERIFY2(paginas[0].contains(QStringLiteral("14/12/2026")), qPrintable(paginas[0]));
+    QVERIFY2(!paginas[0].contains(QStringLiteral("08:30")), qPrintable(paginas[0]));
+
+    // Every word printed in the column, from its title down, lies inside it.
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QVERIFY(texto.waitForFinished(60000));
+    static const QRegularExpression palabra(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+    const double mmPunto = 25.4 / 72;
+    const TColumnaInforme &col = f->Informe().Diseno().Columnas.at(c);
+    const double izquierda = TInforme::Margen + col.Izquierda;
+    const double derecha = izquierda + col.Ancho;
+    const double titulos = TInforme::Margen + 27.0;   // the column titles' line, below the report's title
+    QStringList enColumna;
+    for (auto it = palabra.globalMatch(QString::fromUtf8(texto.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        const double desde = m.captured(1).toDouble() * mmPunto;
+        const double arriba = m.captured(2).toDouble() * mmPunto;
+        const double hasta = m.captured(3).toDouble() * mmPunto;
+        if (arriba >= titulos && desde >= izquierda - 0.2 && desde < derecha) {
+            enColumna << m.captured(4);
+            QVERIFY2(hasta <= derecha + 0.2, qPrintable(QStringLiteral("\"%1\" printed from %2 to %3 mm, the column ends at %4 mm")
+                                                             .arg(m.captured(4)).arg(desde).arg(hasta).arg(derecha)));
+        }
+    }
+    QCOMPARE(enColumna, (QStringList{QStringLiteral("Fecha"), QStringLiteral("14/12/2026")}));
 }
 
 void TestListados::numerosEnteros_data()

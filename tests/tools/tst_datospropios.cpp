@@ -13,10 +13,14 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QWindow>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <QUrlQuery>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -120,6 +124,7 @@ private Q_SLOTS:
     void enlacePanel();
     void logo_data();
     void logo();
+    void logoSeVeAlCargarlo();
     void logoFallido_data();
     void logoFallido();
     void lugarEscrito_data();
@@ -711,6 +716,9 @@ void TstDatosPropios::enlacePanel_data()
     QTest::addColumn<QString>("final");
     QTest::newRow("with code") << "x1" << "/cgibin/login?LOGIN=x1";
     QTest::newRow("empty code") << "" << "/cgibin/login?LOGIN=";
+    // The code is one value of the query, whatever it holds.
+    QTest::newRow("code with query characters") << "ab c&x=1#f" << "/cgibin/login?LOGIN=ab%20c%26x%3D1%23f";
+    QTest::newRow("code with percent and plus") << "a%41+b" << "/cgibin/login?LOGIN=a%2541%2Bb";
 }
 
 // The control-panel link is made from the code as it stands when clicked.
@@ -725,6 +733,11 @@ void TstDatosPropios::enlacePanel()
     QVERIFY(f->wwwlogin->text().endsWith("portal.test:8080"));
     f->wwwlogin->Click();
     QTRY_COMPARE(navegador.abiertas(), QList<QUrl>{QUrl("http://portal.test:8080" + final)});
+    const QUrl abierta = navegador.abiertas().first();
+    QCOMPARE(abierta.toString(QUrl::FullyEncoded), "http://portal.test:8080" + final);
+    QVERIFY(!abierta.hasFragment());
+    const QUrlQuery consulta(abierta);
+    QCOMPARE(consulta.queryItems(QUrl::FullyDecoded), (QList<QPair<QString, QString>>{{"LOGIN", cod}}));
 }
 
 void TstDatosPropios::logo_data()
@@ -796,6 +809,37 @@ void TstDatosPropios::logo()
     } else {
         QVERIFY(!QFileInfo::exists(logo));
     }
+}
+
+// "Cargar imagen" shows the chosen picture in the panel at once: what the
+// screen shows (the window's backing store, not a fresh rendering) changes
+// from the old logo to the new one.
+void TstDatosPropios::logoSeVeAlCargarlo()
+{
+    carpeta->set("Agencia", "COD", "x1");
+    Escribir(TfrDatosPropios::FicheroLogo(), Jpeg(Qt::red));
+    const QString elegido = QDir(carpeta->path()).filePath("otro/nuevo.jpg");
+    Escribir(elegido, Jpeg(Qt::blue));
+    TfrDatosPropios::DialogoLogo = [&](QWidget *, const QString &) { return elegido; };
+
+    auto f = abrir();
+    QTabBar *pestanas = f->TabControl->tabBar();
+    QTest::mouseClick(pestanas, Qt::LeftButton, {}, pestanas->tabRect(1).center());   // "General"
+    QTRY_VERIFY(f->visorLogo->isVisible());
+    const auto enPantalla = [&] {
+        const QPoint centro = f->visorLogo->mapTo(f.get(), QPoint(f->visorLogo->width() / 2, 40));
+        const QImage img = f->windowHandle()->screen()->grabWindow(f->winId(), centro.x(), centro.y(), 1, 1).toImage();
+        return img.isNull() ? QColor() : QColor(img.pixel(0, 0));
+    };
+    const auto parecido = [](const QColor &a, const QColor &b) {
+        return a.isValid() && qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
+    };
+    QTRY_VERIFY2(parecido(enPantalla(), Qt::red), qPrintable(enPantalla().name()));
+
+    QTest::mouseClick(f->TBXLink1, Qt::LeftButton, {}, f->TBXLink1->rect().center());
+    QVERIFY(f->ControlDatos->Modificado());
+    QTRY_VERIFY2(parecido(enPantalla(), Qt::blue), qPrintable(enPantalla().name()));
+    QVERIFY(carpeta->dialogs->shown.isEmpty());
 }
 
 void TstDatosPropios::logoFallido_data()

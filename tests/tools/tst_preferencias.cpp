@@ -16,6 +16,7 @@
 
 #include "frconf.h"
 #include "kqlb.h"
+#include "navegador.h"
 #include "property/subregistro.h"
 #include "rxedit.h"
 #include "testutil.h"
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void selectores();
     void idiomas_data();
     void idiomas();
+    void traductorSinEnlace();
     void idiomaPorDefecto_data();
     void idiomaPorDefecto();
     void cerrarNoEscribe_data();
@@ -471,6 +473,22 @@ void TstPreferencias::idiomas()
     QTEST(traductor->link(), "enlace");
     f->close();
     QCOMPARE(Clave("Preferencias", "Idioma"), seleccion);
+}
+
+// Before a language is chosen the translator's link has no address: a
+// click on it opens nothing and says nothing, even with no browser to start.
+void TstPreferencias::traductorSinEnlace()
+{
+    testutil::Navegador ausente;
+    ausente.Quitar();
+    auto f = Abrir();
+    auto *traductor = testutil::editor<TkqwwwLabel>(f.get(), "traducidopor");
+    QVERIFY(traductor->link().isEmpty());
+    Mostrar(*f, traductor);
+    QTRY_VERIFY(traductor->isVisible());
+    QTest::mouseClick(traductor, Qt::LeftButton, {}, QPoint(4, traductor->height() / 2));
+    QCOMPARE(pf->dialogs->texts(), QStringList());
+    QVERIFY(f->isVisible());
 }
 
 // The program folder as the build lays it out, with its default.lng: the
