@@ -70,7 +70,8 @@ void TkqEditCustom::GrabarHistorial()
     // The file keeps no blanks around a value, so the entries read back
     // have none: a text is compared, and stored, the same way.
     const QString entrada = text().trimmed();
-    if (!ConHistorial() || FHistorial.contains(entrada))
+    // An empty text is no history: it completes nothing.
+    if (entrada.isEmpty() || !ConHistorial() || FHistorial.contains(entrada))
         return;
     try {
         FFichero.writeString(objectName(), QStringLiteral("com%1").arg(FHistorial.size()), entrada);

@@ -62,7 +62,12 @@ void Tdmgeneral::ComprobarFichero(const QString &fichero)
                                             "Restaure una copia de seguridad.").arg(fichero));
     static const QByteArray cabecera("SQLite format 3\0", 16);
     if (f.read(cabecera.size()) != cabecera)
-        throw EDatabaseError(QStringLiteral("El fichero %1 no es una base de datos de la aplicación.").arg(fichero));
+        throw EDatabaseError(TextoFicheroAjeno(fichero) + u'.');
+}
+
+QString Tdmgeneral::TextoFicheroAjeno(const QString &fichero)
+{
+    return QStringLiteral("El fichero %1 no es una base de datos de la aplicación").arg(fichero);
 }
 
 bool Tdmgeneral::PathCambiado() const

@@ -45,6 +45,8 @@ public:
     static QString FicheroBaseDatos(const QString &carpeta);
     // Raises EDatabaseError naming an empty or foreign file.
     static void ComprobarFichero(const QString &fichero);
+    // How the suite says that `fichero` is no database of its own.
+    static QString TextoFicheroAjeno(const QString &fichero);
 
 private:
     void DataModuleCreate();

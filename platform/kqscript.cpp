@@ -49,6 +49,16 @@ Pieza Palabra(const QString &p)
     return Otra;
 }
 
+// Why the engine refused a statement: its own words ("NOT NULL constraint
+// failed: t.v", the text of a trigger's RAISE). Qt appends the driver's
+// "Unable to fetch row" (in Spanish "No es posible obtener la fila"), which
+// would read as if the statement had been run and only its answer lost.
+QString MotivoDelMotor(const QSqlError &error)
+{
+    const QString motor = error.databaseText().trimmed();
+    return motor.isEmpty() ? error.text().trimmed() : motor;
+}
+
 } // namespace
 
 QStringList DividirScript(const QString &texto)
@@ -149,7 +159,7 @@ int EjecutarScript(const QStringList &sentencias, const QString &conexion, QStri
         QSqlQuery q(db);
         if (!q.exec(sentencias.at(i))) {
             if (error)
-                *error = q.lastError().text();
+                *error = MotivoDelMotor(q.lastError());
             return i;
         }
     }

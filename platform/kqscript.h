@@ -18,5 +18,6 @@ QStringList DividirScript(const QString &texto);
 bool EsOrdenDeTransaccion(const QString &sentencia);
 
 // Runs the statements in order, without a transaction (what ran stays). The
-// index of the statement that failed and why, or -1 when all ran.
+// index of the statement that failed and why, in the engine's own words,
+// or -1 when all ran.
 int EjecutarScript(const QStringList &sentencias, const QString &conexion, QString *error);

@@ -2,6 +2,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -56,10 +57,27 @@ TfrRegistroReferencia::TfrRegistroReferencia(const QString &nombreTabla, QWidget
     control->onModoEditarRecord = [this] { tabla->Edit(); };
     control->onGrabarDatos = [this] { GrabarControles(this, tabla); };
     control->onPost = [this] {
+        ComprobarClaveCompleta();
         ComprobarClaveLibre();
         tabla->Post();
     };
     control->onCancel = [this] { tabla->Cancel(); };
+}
+
+void TfrRegistroReferencia::ComprobarClaveCompleta() const
+{
+    // The engine would only say "NOT NULL constraint failed: pueblos.idpueblo";
+    // the user is told which edit is missing, by its label.
+    for (const QString &campo : tabla->KeyFields()) {
+        if (!tabla->FieldByName(campo)->IsNull())
+            continue;
+        QString nombre = campo;
+        for (TkqEditCustom *e : findChildren<TkqEditCustom *>())
+            if (e->objectName().compare(campo, Qt::CaseInsensitive) == 0)
+                if (auto *etiqueta = qobject_cast<QLabel *>(FEdits->labelForField(e)))
+                    nombre = etiqueta->text();
+        throw EDatabaseError(QStringLiteral("El campo \"%1\" no puede quedar vacío").arg(nombre));
+    }
 }
 
 void TfrRegistroReferencia::ComprobarClaveLibre() const

@@ -12,8 +12,9 @@
 //
 // "Grabar..." stores the row (found by its key: edited; not found: added)
 // and closes; a save the database refuses shows why and keeps the dialog
-// open with the edits: a key that another row has ("Ya existe la
-// provincia 3 de ES") is refused before the engine sees it. "Cancelar"
+// open with the edits: an empty key ("El campo "Cód.Municipio" no puede
+// quedar vacío") or a key that another row has ("Ya existe la provincia 3
+// de ES") is refused before the engine sees it. "Cancelar"
 // closes without saving.
 #include <QVariant>
 
@@ -56,6 +57,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Raises, naming the edit by its label, when a key column of the row
+    // about to be posted is empty.
+    void ComprobarClaveCompleta() const;
     // Raises ClaveRepetida when the row about to be posted would take the
     // key of another row.
     void ComprobarClaveLibre() const;

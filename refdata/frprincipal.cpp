@@ -1,6 +1,7 @@
 #include "frprincipal.h"
 
 #include <QAction>
+#include <QCollator>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -16,11 +17,13 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 
 #include "dmgen.h"
 #include "frbuscar.h"
@@ -63,13 +66,39 @@ QString Minusculas(QString t)
     return t;
 }
 
-// The ORDER BY of a grid's query for a title click: only the grid's own
-// columns, never text from elsewhere.
-QString Orden(const QString &campo, TkqModoOrden modo, const QStringList &columnas, const QString &porDefecto)
+// The rows of a grid's query, with names in Spanish order ("Cáceres" before
+// "Cuenca", "Ávila" with the A's), which the engine's byte order does not
+// give. Rows of equal names keep the query's order.
+class TOrdenEspanol : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex &a, const QModelIndex &b) const override
+    {
+        return FOrden.compare(a.data().toString(), b.data().toString()) < 0;
+    }
+
+private:
+    QCollator FOrden{QLocale(QLocale::Spanish, QLocale::Spain)};
+};
+
+// A title click on a grid whose query is `consulta`, seen through `orden`.
+// Numbers are ordered by the engine, the name column `nombre` here over the
+// rows in number order. Gives the ORDER BY of the query: only the grid's
+// own columns, never text from elsewhere.
+QString Ordenar(QSortFilterProxyModel *orden, const QSqlQueryModel *consulta, const QString &campo,
+                TkqModoOrden modo, const QString &numero, const QString &nombre)
 {
-    if (modo == moNada || !columnas.contains(campo, Qt::CaseInsensitive))
-        return porDefecto;
-    return campo + (modo == moDescendente ? QStringLiteral(" desc") : QString());
+    const Qt::SortOrder sentido = modo == moDescendente ? Qt::DescendingOrder : Qt::AscendingOrder;
+    if (modo != moNada && campo.compare(nombre, Qt::CaseInsensitive) == 0) {
+        orden->sort(consulta->record().indexOf(nombre), sentido);
+        return numero;
+    }
+    orden->sort(-1);
+    if (modo == moNada || campo.compare(numero, Qt::CaseInsensitive) != 0)
+        return numero;
+    return numero + (modo == moDescendente ? QStringLiteral(" desc") : QString());
 }
 
 void Consultar(QSqlQueryModel *modelo, const QString &conexion, const QString &sql, const QVariantList &valores)
@@ -163,6 +192,10 @@ void TfrPrincipal::CrearRejillas()
     qrProvincias->setObjectName(QStringLiteral("qrProvincias"));
     qrPueblos = new QSqlQueryModel(this);
     qrPueblos->setObjectName(QStringLiteral("qrPueblos"));
+    orProvincias = new TOrdenEspanol(this);
+    orProvincias->setSourceModel(qrProvincias);
+    orPueblos = new TOrdenEspanol(this);
+    orPueblos->setSourceModel(qrPueblos);
 
     splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("splitter"));
@@ -172,7 +205,7 @@ void TfrPrincipal::CrearRejillas()
     gridProvincias->SetFields({Campo("pais", QStringLiteral("pais"), 5, taLeftJustify, false),
                                Campo("idProvincia", QStringLiteral("Cód.Prov."), 8, taRightJustify),
                                Campo("provincia", QStringLiteral("Nombre"), 22, taLeftJustify)});
-    gridProvincias->SetDataSource(qrProvincias);
+    gridProvincias->SetDataSource(orProvincias);
     gridProvincias->Loaded();
     gridPoblacion = new TkqDBGRID(splitter);
     gridPoblacion->setObjectName(QStringLiteral("gridPoblacion"));
@@ -181,7 +214,7 @@ void TfrPrincipal::CrearRejillas()
                               Campo("RefProvincia", QStringLiteral("RefProvincia"), 8, taRightJustify, false),
                               Campo("idpueblo", QStringLiteral("Cód.Municipio"), 12, taRightJustify),
                               Campo("pueblo", QStringLiteral("Nombre"), 40, taLeftJustify)});
-    gridPoblacion->SetDataSource(qrPueblos);
+    gridPoblacion->SetDataSource(orPueblos);
     gridPoblacion->Loaded();
     splitter->addWidget(gridProvincias);
     splitter->addWidget(gridPoblacion);
@@ -190,15 +223,18 @@ void TfrPrincipal::CrearRejillas()
     setCentralWidget(splitter);
 
     gridProvincias->onSetOrder = [this](const TkqColumn &columna, TkqModoOrden &modo, bool &ok) {
-        FOrdenProvincias = Orden(columna.Campo, modo, {QStringLiteral("idProvincia"), QStringLiteral("provincia")},
-                                 QStringLiteral("idProvincia"));
-        AbrirProvincias(ProvinciaActual());
+        // Read before the rows move under the cursor.
+        const QVariant actual = ProvinciaActual();
+        FOrdenProvincias = Ordenar(orProvincias, qrProvincias, columna.Campo, modo, QStringLiteral("idProvincia"),
+                                   QStringLiteral("provincia"));
+        AbrirProvincias(actual);
         ok = true;
     };
     gridPoblacion->onSetOrder = [this](const TkqColumn &columna, TkqModoOrden &modo, bool &ok) {
-        FOrdenPueblos = Orden(columna.Campo, modo, {QStringLiteral("idpueblo"), QStringLiteral("pueblo")},
-                              QStringLiteral("idpueblo"));
-        AbrirPueblos(PuebloActual());
+        const QVariant actual = PuebloActual();
+        FOrdenPueblos = Ordenar(orPueblos, qrPueblos, columna.Campo, modo, QStringLiteral("idpueblo"),
+                                QStringLiteral("pueblo"));
+        AbrirPueblos(actual);
         ok = true;
     };
     // The towns follow the current province.

@@ -24,6 +24,7 @@ class QComboBox;
 class QDockWidget;
 class QMenu;
 class QPushButton;
+class QSortFilterProxyModel;
 class QSplitter;
 class QSqlQueryModel;
 class Tdmgeneral;
@@ -135,6 +136,9 @@ private:
     void PopupEditar();
     void PopupBorrar();
 
+    // The grids show the queries through these: names sort in Spanish order.
+    QSortFilterProxyModel *orProvincias;
+    QSortFilterProxyModel *orPueblos;
     QString FPais;
     QString FOrdenProvincias;
     QString FOrdenPueblos;

@@ -12,6 +12,7 @@
 #include "kqcomando.h"
 #include "kqdialogs.h"
 #include "kqlbinf.h"
+#include "uconexion.h"
 #include "uexp_int.h"
 #include "upath.h"
 #include "uzip.h"
@@ -211,4 +212,13 @@ bool TForm1::Importar(const TEntradaCatalogo &entrada)
     }
     ShowMessage(exito);
     return true;
+}
+
+std::unique_ptr<TForm1> ArrancarTerrolan(const Tdmgeneral &dm)
+{
+    // Before the catalogue is asked for: the package could never go in.
+    if (!ConexionAbierta(dm) || !TablasDeReferencia(dm))
+        return nullptr;
+    TFicheroDescargado::LimpiarRestos(DirectorioPrograma());
+    return std::make_unique<TForm1>();
 }

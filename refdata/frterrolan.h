@@ -1,13 +1,13 @@
 #pragma once
 // The wizard of Terrolan, "Asistente para la importación de nuevos paises".
-// Made after the data module has opened the database; its creation
+// Made after the data module has opened the suite's database; its creation
 // downloads the package catalogue "wzpaises.ini" into the program folder
 // (a download that reads as no catalogue is refused and the earlier file
 // kept) and lists the countries it offers:
 //
-//   TForm1 asistente;
-//   QObject::connect(&asistente, &QDialog::finished, &app, &QCoreApplication::quit);
-//   asistente.show();
+//   const auto asistente = ArrancarTerrolan(dm);   // null: no database of the suite, said
+//   QObject::connect(asistente.get(), &QDialog::finished, &app, &QCoreApplication::quit);
+//   asistente->show();
 //
 // "Importar" downloads the chosen country's package, checks it against its
 // catalogue entry and puts it in place of every country, province and town;
@@ -24,6 +24,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class Tdmgeneral;
 class TfrDescarga;
 class tkqlabelInfo;
 
@@ -60,3 +61,8 @@ private:
     // True when the package was installed; raises with the reason otherwise.
     bool Importar(const TEntradaCatalogo &entrada);
 };
+
+// The wizard on the data module's database, or null when that did not open
+// or is another program's file: the reason has been shown, nothing has been
+// downloaded or changed, and the program ends.
+std::unique_ptr<TForm1> ArrancarTerrolan(const Tdmgeneral &dm);

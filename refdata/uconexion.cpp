@@ -1,8 +1,10 @@
 #include "uconexion.h"
 
 #include <QApplication>
+#include <QSqlDatabase>
 
 #include "dmgen.h"
+#include "kqdataset.h"
 #include "kqdialogs.h"
 
 std::unique_ptr<Tdmgeneral> ConectarBaseDatos()
@@ -18,6 +20,19 @@ bool ConexionAbierta(const Tdmgeneral &dm)
     if (!dm.UltimoError().contains(QLatin1String("error $2108")))
         ShowMessage(QStringLiteral("No se puede abrir la base de datos:\r%1").arg(dm.UltimoError()));
     return false;
+}
+
+bool TablasDeReferencia(const Tdmgeneral &dm)
+{
+    const QSqlDatabase db = QSqlDatabase::database(dm.GetDatabaseName(), false);
+    for (const QString &tabla : {QStringLiteral("FMPAIS"), QStringLiteral("provincias"), QStringLiteral("pueblos")}) {
+        if (TTable::tableExists(db, tabla))
+            continue;
+        ShowMessage(QStringLiteral("No se puede abrir la base de datos:\r%1: no tiene la tabla %2.")
+                        .arg(Tdmgeneral::TextoFicheroAjeno(Tdmgeneral::FicheroBaseDatos(dm.RutaActual())), tabla));
+        return false;
+    }
+    return true;
 }
 
 void TituloAplicacionPaises()

@@ -18,6 +18,11 @@ std::unique_ptr<Tdmgeneral> ConectarBaseDatos();
 // why, in one message.
 bool ConexionAbierta(const Tdmgeneral &dm);
 
+// True when the open database has the reference tables (FMPAIS, provincias,
+// pueblos); otherwise it is another program's file, and the user hears so
+// in one message.
+bool TablasDeReferencia(const Tdmgeneral &dm);
+
 // The title of paises: the caption of its message boxes.
 inline const QString TituloPaises = QStringLiteral("Base de datos de Poblaciones");
 

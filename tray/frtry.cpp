@@ -154,11 +154,15 @@ void TfrConfig::LoadSettings()
     ckinterval->setChecked(LeerIni(kPref, QStringLiteral("actInterval")) == QLatin1String("S"));
 }
 
-qint64 TfrConfig::IntervaloMs() const
+int TfrConfig::UnidadIntervalo() const
 {
     const int unidad = edIntervalUnid->currentIndex();
-    const qint64 ms = unidad >= 0 && unidad < int(std::size(MsUnidad)) ? MsUnidad[unidad] : MsUnidad[0];
-    return ms * edInterval->value();
+    return unidad >= 0 && unidad < int(std::size(MsUnidad)) ? unidad : 0;
+}
+
+qint64 TfrConfig::IntervaloMs() const
+{
+    return MsUnidad[UnidadIntervalo()] * edInterval->value();
 }
 
 void TfrConfig::ApplyTimer()
@@ -184,7 +188,8 @@ void TfrConfig::BitBtn1Click()
 {
     EscribirIni(kPref, QStringLiteral("Interval"), QString::number(edInterval->value()));
     EscribirIni(kPref, QStringLiteral("ActInterval"), ckinterval->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
-    EscribirIni(kPref, QStringLiteral("Intervalunid"), QString::number(edIntervalUnid->currentIndex()));
+    // What the timer counts in, also when the list shows no unit.
+    EscribirIni(kPref, QStringLiteral("Intervalunid"), QString::number(UnidadIntervalo()));
     ApplyTimer();
     close();
 }

@@ -45,8 +45,10 @@ public:
     // write of "main.ini" that fails raises (the timer and the menu show
     // it, one box at a time).
     void RefreshEuribor();
-    // The timer's interval for the editors' values; an unknown unit counts
-    // as minutes.
+    // The unit the timer counts in: the entry of edIntervalUnid, minutes
+    // (0) while none is selected (a stored unit it could not read).
+    int UnidadIntervalo() const;
+    // The timer's interval for the editors' values.
     qint64 IntervaloMs() const;
 
     // Milliseconds of each entry of edIntervalUnid.

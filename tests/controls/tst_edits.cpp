@@ -63,6 +63,8 @@ private slots:
     void historialPorNombre();
     void historialConBlancos_data();
     void historialConBlancos();
+    void historialSinVacios_data();
+    void historialSinVacios();
     void mayusculas_data();
     void mayusculas();
     void retrocesoNoCompleta();
@@ -142,7 +144,7 @@ void TestEdits::historialPorNombre()
     QCOMPARE(ini.readString(QStringLiteral("edPob"), QStringLiteral("com0")), QStringLiteral("Pl"));
 
     // A text already stored writes nothing; a new one is appended as comN;
-    // an empty one is stored once.
+    // an empty one is no history.
     dir->selectAll();
     QTest::keyClicks(dir, QStringLiteral("P"));
     QCOMPARE(dir->text(), QStringLiteral("Plaza Nueva"));
@@ -156,10 +158,8 @@ void TestEdits::historialPorNombre()
         QVERIFY(enfocar(dir));
         QVERIFY(enfocar(v.otro));
     }
-    QCOMPARE(ini.sectionKeys(QStringLiteral("edDir")), QStringList({"com0", "com1", "com2"}));
+    QCOMPARE(ini.sectionKeys(QStringLiteral("edDir")), QStringList({"com0", "com1"}));
     QCOMPARE(ini.readString(QStringLiteral("edDir"), QStringLiteral("com1")), QStringLiteral("Ronda"));
-    QVERIFY(ini.valueExists(QStringLiteral("edDir"), QStringLiteral("com2")));
-    QCOMPARE(ini.readString(QStringLiteral("edDir"), QStringLiteral("com2"), QStringLiteral("x")), QString());
 }
 
 void TestEdits::historialConBlancos_data()
@@ -168,7 +168,6 @@ void TestEdits::historialConBlancos_data()
     QTest::newRow("blanco delante") << " Ronda";
     QTest::newRow("blanco detrás") << "Ronda ";
     QTest::newRow("blancos a los dos lados") << "  Ronda  ";
-    QTest::newRow("solo blancos") << "   ";
 }
 
 // The file keeps no blanks around a value: a text with them is the entry
@@ -189,6 +188,44 @@ void TestEdits::historialConBlancos()
     QCOMPARE(ini.sectionKeys(QStringLiteral("edDir")), QStringList{"com0"});
     QCOMPARE(ini.readString(QStringLiteral("edDir"), QStringLiteral("com0"), QStringLiteral("x")), texto.trimmed());
     QCOMPARE(ed->text(), texto);
+}
+
+void TestEdits::historialSinVacios_data()
+{
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<int>("borrado");   // Backspaces after the typing
+    QTest::newRow("nada escrito") << "" << 0;
+    QTest::newRow("escrito y borrado") << "ronda" << 5;
+    QTest::newRow("solo blancos") << "   " << 0;
+}
+
+// An edit left empty (or with blanks only) adds no entry, however often it
+// is left; the history it already had stays as it was.
+void TestEdits::historialSinVacios()
+{
+    QFETCH(QString, tecleado);
+    QFETCH(int, borrado);
+    testutil::ProgramFolder pf(false);
+    const QString fichero = QDir(pf.path()).filePath(QStringLiteral("comandos.ini"));
+    KqIniFile(fichero).writeString(QStringLiteral("edPob"), QStringLiteral("com0"), QStringLiteral("Santander"));
+    Ventana v;
+    auto *dir = v.anadir<TkqEditCustom>(QStringLiteral("edDir"));
+    auto *pob = v.anadir<TkqEditCustom>(QStringLiteral("edPob"));
+    QVERIFY(v.activar());
+    for (TkqEditCustom *ed : {dir, pob}) {
+        for (int vez = 0; vez < 2; ++vez) {
+            QVERIFY(enfocar(ed));
+            QTest::keyClicks(ed, tecleado);
+            for (int i = 0; i < borrado; ++i)
+                QTest::keyClick(ed, Qt::Key_Backspace);
+            QCOMPARE(ed->text().trimmed(), QString());
+            QVERIFY(enfocar(v.otro));
+        }
+    }
+    KqIniFile ini(fichero);
+    QCOMPARE(ini.sectionKeys(QStringLiteral("edDir")), QStringList());
+    QCOMPARE(ini.sectionKeys(QStringLiteral("edPob")), QStringList{"com0"});
+    QVERIFY(!testutil::leer(fichero).contains("com1"));
 }
 
 void TestEdits::mayusculas_data()

@@ -312,10 +312,21 @@ void TestPaises::claveRepetida_data()
         << "aNuevaPoblacion" << 39 << 0
         << QStringList{"PAIS", "ES", "REFPROVINCIA", "39", "IDPUEBLO", "75", "PUEBLO", "Otra"}
         << "Ya existe la población 75 de la provincia 39 de ES";
+    // An empty key is named by its edit's label, not by the engine's
+    // "NOT NULL constraint failed".
+    QTest::newRow("población nueva sin Cód.Municipio")
+        << "aNuevaPoblacion" << 39 << 0 << QStringList{"PAIS", "ES", "REFPROVINCIA", "39", "PUEBLO", "Villanueva"}
+        << "El campo \"Cód.Municipio\" no puede quedar vacío";
+    QTest::newRow("provincia nueva sin Código país")
+        << "aNuevaProvincia" << 41 << 0 << QStringList{"IdProvincia", "60", "PROVINCIA", "Nueva"}
+        << "El campo \"Código país\" no puede quedar vacío";
+    QTest::newRow("país nuevo sin Código")
+        << "aNuevoPais" << 41 << 0 << QStringList{"PAIS", "Francia"} << "El campo \"Código\" no puede quedar vacío";
 }
 
-// A key another row has: one Spanish box naming that row, the dialog
-// still open with what was typed, no row changed.
+// A key that is empty or that another row has: one Spanish box naming
+// the edit or the row, the dialog still open with what was typed, no row
+// changed.
 void TestPaises::claveRepetida()
 {
     QFETCH(QString, accion);

@@ -93,6 +93,8 @@ private Q_SLOTS:
     void intervalo();
     void intervaloLargo();
     void configuracion();
+    void unidadIlegible_data();
+    void unidadIlegible();
     void menu();
     void calculadora_data();
     void calculadora();
@@ -463,6 +465,36 @@ void TstRenovix::configuracion()
     QVERIFY(f.Timer->Enabled());
     QCOMPARE(f.Timer->Interval(), qint64(3) * 86400000);
     QVERIFY(f.EnBandeja());
+    QVERIFY(carpeta->dialogs->shown.isEmpty());
+}
+
+void TstRenovix::unidadIlegible_data()
+{
+    QTest::addColumn<QString>("unidad");
+    QTest::newRow("más allá de la lista") << "7";
+    QTest::newRow("negativa") << "-1";
+}
+
+// A stored unit outside the list counts as minutes, and "Grabar cambios"
+// stores minutes: what the timer counts in, not the list's lack of a
+// selection.
+void TstRenovix::unidadIlegible()
+{
+    QFETCH(QString, unidad);
+    preferencias(QStringLiteral("Interval"), QStringLiteral("10"));
+    preferencias(QStringLiteral("IntervalUnid"), unidad);
+    preferencias(QStringLiteral("actInterval"), QStringLiteral("S"));
+    TfrConfig f;
+    f.aConfiguracion->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    QCOMPARE(carpeta->get(QStringLiteral("Preferencias"), QStringLiteral("IntervalUnid")), QStringLiteral("0"));
+    QCOMPARE(f.Timer->Interval(), qint64(600000));
+
+    // Read back, the same ten minutes.
+    TfrConfig otra;
+    QCOMPARE(otra.edIntervalUnid->currentIndex(), 0);
+    QCOMPARE(otra.Timer->Interval(), qint64(600000));
     QVERIFY(carpeta->dialogs->shown.isEmpty());
 }
 

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QProgressBar>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTest>
+#include <QTranslator>
 
 #include "base30.h"
 #include "dmgen.h"
@@ -520,9 +523,28 @@ private slots:
         QTest::newRow("sin fichero") << true << QString() << QStringList{"El fichero %1 no existe", "Actualización completada"}
                                      << QStringList{"ES"};
         QTest::newRow("con fallo y cola") << true << script
-                                          << QStringList{"insert into nada values (1)\rno such table: nada Unable to execute statement",
+                                          << QStringList{"insert into nada values (1)\rno such table: nada",
                                                          "Actualización completada"}
                                           << QStringList{"ES", "FR", "PT"};
+        // The engine's reason is shown as it gave it, without the driver's
+        // "No es posible obtener la fila" after it.
+        QTest::newRow("insert rechazado") << true
+                                          << QStringLiteral("insert into FMPAIS (cod, pais) values ('ES', 'Otra');\n"
+                                                            "insert into FMPAIS (cod, pais) values ('PT', 'Portugal');\n")
+                                          << QStringList{"insert into FMPAIS (cod, pais) values ('ES', 'Otra')\r"
+                                                         "UNIQUE constraint failed: FMPAIS.cod",
+                                                         "Actualización completada"}
+                                          << QStringList{"ES", "PT"};
+        QTest::newRow("raise abort") << true
+                                     << QStringLiteral("create trigger sin_francia before insert on FMPAIS\n"
+                                                       "  when new.cod = 'FR'\nBEGIN\n"
+                                                       "  select raise(abort, 'Francia no se admite');\nEND;\n"
+                                                       "insert into FMPAIS (cod, pais) values ('FR', 'Francia');\n"
+                                                       "insert into FMPAIS (cod, pais) values ('PT', 'Portugal');\n")
+                                     << QStringList{"insert into FMPAIS (cod, pais) values ('FR', 'Francia')\r"
+                                                    "Francia no se admite",
+                                                    "Actualización completada"}
+                                     << QStringList{"ES", "PT"};
         // The ";" inside a trigger's body does not end it, and its END is
         // no transaction statement.
         QTest::newRow("con trigger") << true
@@ -539,6 +561,11 @@ private slots:
         QFETCH(QString, contenido);
         QFETCH(QStringList, mensajes);
         QFETCH(QStringList, paises);
+        // Qt's texts in Spanish, as Migrasta shows them.
+        QTranslator qt;
+        QVERIFY(qt.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        QCoreApplication::installTranslator(&qt);
 
         Carpeta30 c;
         {
