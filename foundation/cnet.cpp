@@ -107,6 +107,8 @@ QString TkqClientWeb::Respuesta() const { return FRespuesta; }
 
 bool TkqClientWeb::Ocupado() const { return FOcupado; }
 
+bool TkqClientWeb::PaginaEntera() const { return Fallo().isEmpty(); }
+
 QString TkqClientWeb::Fallo() const
 {
     if (!FMotivo.isEmpty())
@@ -156,12 +158,16 @@ void TkqClientWeb::Consultar()
         FRespuesta = MayusculasAZ(Decodificar(Leida(), FBytes.size() >= TopeRespuesta));
     FCodigo = FLector.CabeceraLeida() ? FLector.Codigo() : 0;
     FRazon = FLector.Razon();
-    if (ok && FBytes.size() < TopeRespuesta) {
+    if (ok && FLector.CabeceraLeida()) {
         // The connection has ended: a body short of its length or of its
-        // last chunk, or whose framing broke, is no whole page.
-        FLector.Cerrado();
-        if (FLector.Estado() == TLectorHttp::Fallido && FLector.CabeceraLeida())
+        // last chunk, or whose framing broke, is no whole page; nor is one
+        // cut at the cap.
+        if (FBytes.size() < TopeRespuesta)
+            FLector.Cerrado();
+        if (FLector.Estado() == TLectorHttp::Fallido)
             FMotivo = FLector.Error();
+        else if (FLector.Estado() != TLectorHttp::Terminado)
+            FMotivo = QStringLiteral("la respuesta del servidor ocupa más de %1 MiB").arg(TopeRespuesta / (1024 * 1024));
     }
     FBytes.clear();
     FLector = TLectorHttp();
@@ -319,7 +325,7 @@ QString TkqClientMetatag::LeerMetatag(const QString &nombre)
 {
     QPointer<TkqClientMetatag> vivo(this);
     Consultar();
-    return vivo ? LeerContenidoMeta(nombre) : QString();
+    return vivo && PaginaEntera() ? LeerContenidoMeta(nombre) : QString();
 }
 
 QString TkqcmVersion::DireccionDescarga() { return SitioWeb() + QStringLiteral("/download/"); }

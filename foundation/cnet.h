@@ -10,10 +10,12 @@
 //
 // Consultar waits in a local event loop, so the program keeps painting and
 // handling commands meanwhile; a second Consultar on the same client while
-// one is pending is refused. Whatever fails (no route, a refused or silent
-// server, a deadline) leaves Respuesta() empty and reports nothing: callers
-// show what they get. The client may be deleted during the wait; Consultar
-// then returns without touching it.
+// one is pending is refused. Whatever fails on the way (no route, a refused
+// or silent server, a deadline) leaves Respuesta() empty and reports
+// nothing. A reply that came but is no whole page (no HTTP, not a success,
+// cut short) is kept as it came. Every caller takes a reply's values only
+// when PaginaEntera() holds, and tells Fallo() otherwise. The client may be
+// deleted during the wait; Consultar then returns without touching it.
 //
 // The reply is read with the suite's HTTP reader (lectorhttp.h). It ends
 // with its Content-Length or its last chunk, also when the server keeps the
@@ -52,11 +54,15 @@ public:
     static constexpr qsizetype TopeRespuesta = 2 * 1024 * 1024;
 
     void Consultar();                     // one request; the reply is left in Respuesta()
-    QString Respuesta() const;            // status line, header lines and body, upper-cased; "" after any failure
+    QString Respuesta() const;            // status line, header lines and body, upper-cased; "" when nothing came
     bool Ocupado() const;                 // a request is pending
-    // Why the last request brought no page, for messages: no connection,
-    // no reply in time, a reply that is not HTTP, not a success, cut short
-    // or badly chunked; "" when a whole page came.
+    // The last request brought a page read whole and successfully: HTTP,
+    // a success status, its body to its length, its last chunk or the
+    // server's close, all of it under TopeRespuesta.
+    bool PaginaEntera() const;
+    // Why the last request brought no whole page, for messages: no
+    // connection, no reply in time, a reply that is not HTTP, not a
+    // success, cut short, badly chunked or too large; "" when PaginaEntera().
     QString Fallo() const;
 
     // The text after `inicio` up to `fin`, both markers upper-cased; ""
@@ -100,9 +106,9 @@ class TkqClientMetatag : public TkqClientWeb {
     Q_OBJECT
 public:
     using TkqClientWeb::TkqClientWeb;
-    // From the last reply; the name matches whatever its case.
+    // From the last reply as it is; the name matches whatever its case.
     QString LeerContenidoMeta(const QString &nombre) const;
-    // Consultar, then LeerContenidoMeta.
+    // Consultar, then LeerContenidoMeta; "" when no whole page came.
     QString LeerMetatag(const QString &nombre);
 };
 
@@ -112,5 +118,5 @@ class TkqcmVersion : public TkqClientMetatag {
 public:
     using TkqClientMetatag::TkqClientMetatag;
     static QString DireccionDescarga();
-    QString LeerVersion();                // "" when the page cannot be read
+    QString LeerVersion();                // "" when no whole page came
 };

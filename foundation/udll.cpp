@@ -40,17 +40,23 @@ bool esFicheroBase(const QString &nombre)
         || nombre == QLatin1String("beta.sqlite-shm") || nombre == QLatin1String("beta.sqlite-journal");
 }
 
-bool copiarArbol(const QString &origen, const QString &destino, bool saltarBase, QString *error)
+// `mostrada`, when given, is the folder the user knows that `destino` is a
+// staging folder in: failures name it instead.
+bool copiarArbol(const QString &origen, const QString &destino, bool saltarBase, QString *error,
+                 const QString &mostrada = QString())
 {
     const QDir src(origen);
     if (!src.exists()) {
         *error = QStringLiteral("No existe la carpeta %1").arg(origen);
         return false;
     }
-    if (!QDir().mkpath(destino)) {
-        *error = QStringLiteral("No se puede crear la carpeta %1").arg(destino);
+    const auto sinCarpeta = [&](const QString &carpeta) {
+        *error = mostrada.isEmpty() ? QStringLiteral("No se puede crear la carpeta %1").arg(carpeta)
+                                    : QStringLiteral("No se puede crear una carpeta en %1").arg(mostrada);
         return false;
-    }
+    };
+    if (!QDir().mkpath(destino))
+        return sinCarpeta(destino);
     QDirIterator it(origen, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     const QString destAbs = QDir(destino).absolutePath();
     while (it.hasNext()) {
@@ -62,10 +68,8 @@ bool copiarArbol(const QString &origen, const QString &destino, bool saltarBase,
         const QString rel = src.relativeFilePath(path);
         const QString target = QDir(destino).filePath(rel);
         if (fi.isDir()) {
-            if (!QDir().mkpath(target)) {
-                *error = QStringLiteral("No se puede crear la carpeta %1").arg(target);
-                return false;
-            }
+            if (!QDir().mkpath(target))
+                return sinCarpeta(target);
             continue;
         }
         if (saltarBase && !rel.contains(u'/') && esFicheroBase(fi.fileName()))
@@ -75,7 +79,7 @@ bool copiarArbol(const QString &origen, const QString &destino, bool saltarBase,
             continue;
         QFile::remove(target);
         QString motivo;
-        if (!CopiarFichero(path, target, &motivo)) {
+        if (!CopiarFichero(path, target, &motivo, mostrada)) {
             *error = QStringLiteral("No se puede copiar %1\r%2").arg(path, motivo);
             return false;
         }
@@ -181,11 +185,15 @@ QString CopiaSeguridad(const QString &origen, const QString &destino, QString *e
     QLockFile bloqueo(candado(destino));
     if (!bloqueo.tryLock(30000)) {
         // Only a lock held by another program means another backup; a lock
-        // file that cannot be made (a full or read-only disk) says why.
+        // file that cannot be made (a full or read-only disk) says why, of
+        // the folder the user chose.
+        const QString causa = CausaSinBloqueo(bloqueo, destino);
         if (bloqueo.error() == QLockFile::LockFailedError)
             *error = QStringLiteral("Otro programa está haciendo una copia de seguridad en %1").arg(destino);
+        else if (causa.isEmpty())
+            *error = QStringLiteral("No se puede bloquear la carpeta %1").arg(destino);
         else
-            *error = MotivoSinBloqueo(bloqueo, destino, candado(destino));
+            *error = QStringLiteral("No se puede escribir en la carpeta %1: %2").arg(destino, causa);
         return {};
     }
     // A new folder every time: a failed copy never replaces a good one.
@@ -197,7 +205,9 @@ QString CopiaSeguridad(const QString &origen, const QString &destino, QString *e
     const QString temporal = carpeta + kParcial;
     QDir(temporal).removeRecursively();
 
-    bool ok = copiarArbol(origen, temporal, true, error);
+    // The copy is made in `temporal` and renamed when whole: what fails is
+    // told of the folder the user chose.
+    bool ok = copiarArbol(origen, temporal, true, error, destino);
     const QString fichero = QDir(origen).filePath(QStringLiteral("beta.sqlite"));
     if (ok && QFileInfo::exists(fichero)) {
         const QString conexion = QStringLiteral("copia-%1").arg(QRandomGenerator::global()->generate());
@@ -210,7 +220,7 @@ QString CopiaSeguridad(const QString &origen, const QString &destino, QString *e
                 ok = false;
                 *error = db.lastError().text();
             } else {
-                ok = CopiarBaseEnLinea(db, QDir(temporal).filePath(QStringLiteral("beta.sqlite")), error);
+                ok = CopiarBaseEnLinea(db, QDir(temporal).filePath(QStringLiteral("beta.sqlite")), error, destino);
                 db.close();
             }
         }

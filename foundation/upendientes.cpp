@@ -98,7 +98,8 @@ void TFicherosPendientes::Reemplazar(const QString &origen, const QString &desti
         const QString t = QDir(carpeta).filePath(PrefijoTemporal() + nombreAleatorio());
         if (QFileInfo::exists(t))
             continue;
-        if (!CopiarFichero(origen, t, &error))
+        // The temporary's name means nothing to the user: a failure names the folder.
+        if (!CopiarFichero(origen, t, &error, carpeta))
             throw EInOutError(error.isEmpty() ? mensaje : mensaje + u'\r' + error);
         temporal = t;
     }

@@ -37,12 +37,12 @@ bool EscribirBloques(QFileDevice &f, const char *datos, qint64 tamano, QString *
     while (tamano > 0) {
         const qint64 admitidos = Admitidos(std::min(Bloque, tamano));
         if (admitidos == 0) {
-            *motivo = qt_error_string(ENOSPC);
+            *motivo = MotivoSistema(ENOSPC);
             return false;
         }
         const qint64 escritos = f.write(datos, admitidos);
         if (escritos <= 0) {
-            *motivo = f.errorString();
+            *motivo = MotivoSistema(f.errorString());
             return false;
         }
         datos += escritos;
@@ -56,11 +56,11 @@ bool EscribirBloques(QFileDevice &f, const char *datos, qint64 tamano, QString *
 bool Asentar(QFileDevice &f, QString *motivo)
 {
     if (!f.flush() || f.error() != QFileDevice::NoError) {
-        *motivo = f.errorString();
+        *motivo = MotivoSistema(f.errorString());
         return false;
     }
     if (::fsync(f.handle()) != 0) {
-        *motivo = qt_error_string(errno);
+        *motivo = MotivoSistema(errno);
         return false;
     }
     return true;
@@ -73,16 +73,35 @@ bool Fallo(QString *error, const QString &texto)
     return false;
 }
 
-bool FalloEscritura(QString *error, const QString &fichero, const QString &motivo)
+// A staging file is told by the folder it is written for.
+bool FalloEscritura(QString *error, const QString &fichero, const QString &carpeta, const QString &motivo)
 {
-    return Fallo(error, QStringLiteral("No se puede escribir el fichero %1: %2").arg(fichero, motivo));
+    const QString texto = carpeta.isEmpty() ? QStringLiteral("No se puede escribir el fichero %1: %2").arg(fichero, motivo)
+                                            : QStringLiteral("No se puede escribir en la carpeta %1: %2").arg(carpeta, motivo);
+    return Fallo(error, texto);
 }
 
 } // namespace
 
+QString TextoSinEspacio()
+{
+    return QStringLiteral("no queda espacio en el disco.\rLibere espacio e inténtelo de nuevo.");
+}
+
+QString MotivoSistema(int codigo)
+{
+    return codigo == ENOSPC ? TextoSinEspacio() : qt_error_string(codigo);
+}
+
+QString MotivoSistema(const QString &motivo)
+{
+    return motivo == qt_error_string(ENOSPC) ? TextoSinEspacio() : motivo;
+}
+
 bool FaltaEspacio(const QString &error)
 {
-    return error.contains(qt_error_string(ENOSPC));
+    // The database's text starts with the same words.
+    return error.contains(QLatin1String("no queda espacio en el disco")) || error.contains(qt_error_string(ENOSPC));
 }
 
 void SimularDiscoLleno(qint64 bytesLibres)
@@ -91,37 +110,37 @@ void SimularDiscoLleno(qint64 bytesLibres)
 }
 
 bool GrabarFichero(const QString &fichero, const QByteArray &datos, QString *error,
-                   std::optional<QFileDevice::Permissions> permisos)
+                   std::optional<QFileDevice::Permissions> permisos, const QString &carpeta)
 {
     QSaveFile f(fichero);
     // Unbuffered, so that each write reaches the system and its failure is seen there.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return FalloEscritura(error, fichero, f.errorString());
+        return FalloEscritura(error, fichero, carpeta, MotivoSistema(f.errorString()));
     QString motivo;
     bool ok = EscribirBloques(f, datos.constData(), datos.size(), &motivo);
     if (ok && permisos && !f.setPermissions(*permisos)) {
-        motivo = f.errorString();
+        motivo = MotivoSistema(f.errorString());
         ok = false;
     }
     ok = ok && Asentar(f, &motivo);
     if (!ok) {
         // The temporary file goes with `f`; the old file was never touched.
         f.cancelWriting();
-        return FalloEscritura(error, fichero, motivo);
+        return FalloEscritura(error, fichero, carpeta, motivo);
     }
     if (!f.commit())
-        return FalloEscritura(error, fichero, f.errorString());
+        return FalloEscritura(error, fichero, carpeta, MotivoSistema(f.errorString()));
     return true;
 }
 
-bool CopiarFichero(const QString &origen, const QString &destino, QString *error)
+bool CopiarFichero(const QString &origen, const QString &destino, QString *error, const QString &carpeta)
 {
     QFile entrada(origen);
     if (!entrada.open(QIODevice::ReadOnly))
         return Fallo(error, QStringLiteral("No se puede leer el fichero %1: %2").arg(origen, entrada.errorString()));
     QFile salida(destino);
     if (!salida.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return FalloEscritura(error, destino, salida.errorString());
+        return FalloEscritura(error, destino, carpeta, MotivoSistema(salida.errorString()));
 
     QString motivo;
     bool ok = true;
@@ -141,13 +160,13 @@ bool CopiarFichero(const QString &origen, const QString &destino, QString *error
     if (ok) {
         salida.close();
         if (salida.error() != QFileDevice::NoError) {
-            motivo = salida.errorString();
+            motivo = MotivoSistema(salida.errorString());
             ok = false;
         }
     }
     if (!ok) {
         salida.remove();
-        return FalloEscritura(error, destino, motivo);
+        return FalloEscritura(error, destino, carpeta, motivo);
     }
     return true;
 }
@@ -227,6 +246,6 @@ bool TSalidaImpresora::Confirmar(QString *error)
     while (!final.isEmpty() && std::isspace(static_cast<unsigned char>(final.back())))
         final.chop(1);
     if (!final.endsWith("%%EOF"))
-        return FalloEscritura(error, destino, QStringLiteral("el documento impreso está incompleto"));
+        return FalloEscritura(error, destino, QString(), QStringLiteral("el documento impreso está incompleto"));
     return GrabarFichero(destino, datos, error);
 }

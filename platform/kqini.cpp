@@ -96,24 +96,31 @@ Identidad identidad(const struct stat &st)
 
 // Qt says only "unknown" when the lock file was created but its few bytes
 // did not fit on the disk.
-QString MotivoSinBloqueo(const QLockFile &lock, const QString &carpeta, const QString &fichero)
+QString CausaSinBloqueo(const QLockFile &lock, const QString &carpeta)
 {
-    const QString escribir = QStringLiteral("No se puede escribir el fichero %1: %2");
     switch (lock.error()) {
     case QLockFile::PermissionError: {
         const QStorageInfo disco(carpeta);
-        return escribir.arg(fichero, qt_error_string(disco.isValid() && disco.isReadOnly() ? EROFS : EACCES));
+        return MotivoSistema(disco.isValid() && disco.isReadOnly() ? EROFS : EACCES);
     }
     case QLockFile::UnknownError: {
         const QStorageInfo disco(carpeta);
         if (disco.isValid() && disco.bytesAvailable() < 4096)
-            return escribir.arg(fichero, qt_error_string(ENOSPC));
+            return MotivoSistema(ENOSPC);
         break;
     }
     default:
         break;
     }
-    return QStringLiteral("No se puede bloquear el fichero %1").arg(fichero);
+    return QString();
+}
+
+QString MotivoSinBloqueo(const QLockFile &lock, const QString &carpeta, const QString &fichero)
+{
+    const QString causa = CausaSinBloqueo(lock, carpeta);
+    if (causa.isEmpty())
+        return QStringLiteral("No se puede bloquear el fichero %1").arg(fichero);
+    return QStringLiteral("No se puede escribir el fichero %1: %2").arg(fichero, causa);
 }
 
 // One file's lines, with the first header of each section found by name.

@@ -21,6 +21,9 @@ class QLockFile;
 // Why a lock file (of an INI file, of a backup folder) could not be made:
 // a full or read-only disk, missing rights, or just "cannot lock".
 QString MotivoSinBloqueo(const QLockFile &lock, const QString &carpeta, const QString &fichero);
+// The same reason alone, for a message that names what the user knows
+// rather than the lock file; "" when nothing more than "cannot lock" is known.
+QString CausaSinBloqueo(const QLockFile &lock, const QString &carpeta);
 
 class KqIniFile {
 public:

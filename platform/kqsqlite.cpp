@@ -1,6 +1,9 @@
 #include "kqsqlite.h"
 
 #include "kqdataset.h"
+#include "kqfichero.h"
+
+#include <QFile>
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -13,6 +16,14 @@ bool codigoOcupado(const QString &nativo)
     bool ok = false;
     const int c = nativo.toInt(&ok);
     return ok && ((c & 0xff) == 5 || (c & 0xff) == 6);
+}
+
+// SQLITE_CANTOPEN, with or without extended codes.
+bool codigoNoAbre(const QString &nativo)
+{
+    bool ok = false;
+    const int c = nativo.toInt(&ok);
+    return ok && (c & 0xff) == 14;
 }
 
 // SQLITE_FULL, with or without extended codes.
@@ -90,17 +101,39 @@ bool TransaccionAbierta(QSqlDatabase &db)
     return q.lastError().text().contains(QLatin1String("within a transaction"));
 }
 
-bool CopiarBaseEnLinea(QSqlDatabase &db, const QString &destino, QString *error)
+bool CopiarBaseEnLinea(QSqlDatabase &db, const QString &destino, QString *error, const QString &carpeta)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("vacuum into ?"));
     q.addBindValue(destino);
     if (q.exec())
         return true;
-    if (error)
-        *error = BaseOcupada(q.lastError())    ? TextoBaseOcupada(QStringLiteral("No se puede copiar la base de datos"))
-                 : DiscoLlenoBD(q.lastError()) ? QStringLiteral("No se puede copiar la base de datos: ") + TextoDiscoLleno()
-                                               : q.lastError().text();
+    if (!error)
+        return false;
+    const QSqlError e = q.lastError();
+    if (BaseOcupada(e)) {
+        *error = TextoBaseOcupada(QStringLiteral("No se puede copiar la base de datos"));
+        return false;
+    }
+    // The disk that is full is the copy's, not the database's.
+    bool lleno = DiscoLlenoBD(e);
+    QString motivo = lleno ? TextoSinEspacio() : e.text();
+    if (codigoNoAbre(e.nativeErrorCode())) {
+        // "Unable to open" hides the system's reason: making the file tells it.
+        QFile prueba(destino);
+        if (prueba.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            prueba.remove();
+        else
+            motivo = MotivoSistema(prueba.errorString());
+        lleno = motivo == TextoSinEspacio();
+    }
+    if (carpeta.isEmpty()) {
+        *error = lleno ? QStringLiteral("No se puede copiar la base de datos: ") + motivo : motivo;
+        return false;
+    }
+    // The engine's text may name the file it could not write: a staging name.
+    motivo.replace(QStringLiteral(": ") + destino, QString()).replace(destino, carpeta);
+    *error = QStringLiteral("No se puede copiar la base de datos en la carpeta %1: %2").arg(carpeta, motivo);
     return false;
 }
 

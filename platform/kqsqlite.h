@@ -36,5 +36,8 @@ bool DiscoLlenoBD(const QSqlError &error);
 QString TextoDiscoLleno();
 
 // Writes a consistent copy of the whole database into `destino` (a new
-// file) while other programs may use it.
-bool CopiarBaseEnLinea(QSqlDatabase &db, const QString &destino, QString *error);
+// file) while other programs may use it. `carpeta`, when given, is the
+// folder the user knows that `destino` is a staging file for: a failure
+// names that folder instead.
+bool CopiarBaseEnLinea(QSqlDatabase &db, const QString &destino, QString *error,
+                       const QString &carpeta = QString());

@@ -116,7 +116,7 @@ void TfrDescarga::MostrarEstado(const QString &texto)
     lbinfo->setText(DialogService::displayText(texto));
 }
 
-bool TfrDescarga::Descargar(const QString &direccion, const QString &local, qint64 maximo)
+bool TfrDescarga::Descargar(const QString &direccion, const QString &local, qint64 maximo, const QString &carpeta)
 {
     if (FOcupado)
         throw EInOutError(QStringLiteral("Ya hay una descarga en curso: no se puede descargar %1").arg(direccion));
@@ -145,7 +145,7 @@ bool TfrDescarga::Descargar(const QString &direccion, const QString &local, qint
         return false;
     }
     QString error;
-    if (!GrabarFichero(fichero, datos, &error))
+    if (!GrabarFichero(fichero, datos, &error, {}, carpeta))
         throw EInOutError(error);
     return true;
 }

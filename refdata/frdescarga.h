@@ -56,7 +56,10 @@ class TfrDescarga : public Tfrdep_base {
 public:
     explicit TfrDescarga(QWidget *parent = nullptr);
 
-    bool Descargar(const QString &direccion, const QString &local, qint64 maximo);
+    // `carpeta`, when `local` is a staging file, is the folder the user
+    // knows it is fetched for: a file that cannot be written is told of it.
+    bool Descargar(const QString &direccion, const QString &local, qint64 maximo,
+                   const QString &carpeta = QString());
     void MostrarEstado(const QString &texto);
 
     QLabel *lbinfo;

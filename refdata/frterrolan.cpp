@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -128,7 +129,7 @@ std::unique_ptr<TFicheroDescargado> TForm1::DescargarPlugin(TfrDescarga &descarg
     const QString direccion = DireccionDescargas() + fichero;
     try {
         auto destino = std::make_unique<TFicheroDescargado>(QDir(DirectorioPrograma()).filePath(fichero));
-        if (!descarga.Descargar(direccion, destino->Temporal(), maximo))
+        if (!descarga.Descargar(direccion, destino->Temporal(), maximo, QFileInfo(destino->Destino()).absolutePath()))
             return nullptr;
         return destino;
     } catch (const std::exception &e) {

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "kqdataset.h"
+#include "kqfichero.h"
 #include "kqini.h"
 #include "ubarra.h"
 #include "upath.h"
@@ -130,17 +131,21 @@ TFicheroDescargado::TFicheroDescargado(const QString &destino)
     const QFileInfo info(FDestino);
     // Another Terrolan clearing leftovers may take a new folder's lock
     // before its maker does, and then removes it: the maker takes another.
+    QString causa;
     for (int intento = 0; intento < 5 && !FDueno; ++intento) {
         FCarpeta = std::make_unique<QTemporaryDir>(info.absoluteDir().filePath(QStringLiteral(".terrolan-XXXXXX")));
         if (!FCarpeta->isValid())
             throw EInOutError(QStringLiteral("No se puede crear una carpeta temporal en %1: %2")
-                                  .arg(info.absolutePath(), FCarpeta->errorString()));
+                                  .arg(info.absolutePath(), MotivoSistema(FCarpeta->errorString())));
         auto dueno = std::make_unique<QLockFile>(FCarpeta->filePath(CandadoDescarga));
         if (dueno->tryLock(0))
             FDueno = std::move(dueno);
+        else
+            causa = CausaSinBloqueo(*dueno, FCarpeta->path());
     }
     if (!FDueno)
-        throw EInOutError(QStringLiteral("No se puede reservar una carpeta temporal en %1").arg(info.absolutePath()));
+        throw EInOutError(QStringLiteral("No se puede reservar una carpeta temporal en %1").arg(info.absolutePath())
+                          + (causa.isEmpty() ? QString() : QStringLiteral(": ") + causa));
     FTemporal = FCarpeta->filePath(info.fileName());
 }
 
@@ -174,5 +179,5 @@ void TFicheroDescargado::Confirmar()
                             error);
     if (error)
         throw EInOutError(QStringLiteral("No se puede poner el fichero %1 en su sitio: %2")
-                              .arg(FDestino, QString::fromLocal8Bit(error.message())));
+                              .arg(FDestino, MotivoSistema(error.value())));
 }

@@ -6,18 +6,23 @@
 //   if (!disco.montado)
 //       QSKIP(qPrintable(disco.motivo));
 //   disco.Llenar(12 * 1024);   // 12 KB left
+// With a count of files and folders (`nodos`), AgotarNodos leaves room for
+// a few new ones whatever the bytes left.
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 class DiscoPequeno {
 public:
-    explicit DiscoPequeno(qint64 bytes = 64 * 1024)
+    explicit DiscoPequeno(qint64 bytes = 64 * 1024, int nodos = 0)
     {
+        QString opciones = QStringLiteral("size=%1k").arg(bytes / 1024);
+        if (nodos > 0)
+            opciones += QStringLiteral(",nr_inodes=%1").arg(nodos);
         QProcess p;
-        p.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                          QStringLiteral("size=%1k").arg(bytes / 1024), QStringLiteral("tmpfs"),
-                                          carpeta.path()});
+        p.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), opciones,
+                                          QStringLiteral("tmpfs"), carpeta.path()});
         if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             motivo = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
             if (motivo.isEmpty())
@@ -46,6 +51,21 @@ public:
         }
         const qint64 lleno = f.size() / pagina.size() * pagina.size();
         return lleno >= libres && f.resize(lleno - libres);
+    }
+
+    // Makes empty files until no more fit, then removes `libres` of them.
+    bool AgotarNodos(int libres)
+    {
+        const QDir dir(carpeta.filePath(QStringLiteral("nodos")));
+        if (!QDir().mkpath(dir.path()))
+            return false;
+        int n = 0;
+        while (QFile(dir.filePath(QString::number(n))).open(QIODevice::WriteOnly))
+            ++n;
+        for (int i = 0; i < libres; ++i)
+            if (i >= n || !QFile::remove(dir.filePath(QString::number(i))))
+                return false;
+        return n > libres;
     }
 
     QTemporaryDir carpeta;

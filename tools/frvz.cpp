@@ -140,7 +140,7 @@ public:
         const QString temporal =
             dir.filePath(kPrefijo + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg"));
         QString error;
-        if (!CopiarFichero(origen, temporal, &error))
+        if (!CopiarFichero(origen, temporal, &error, carpeta))
             throw EInOutError(QStringLiteral("No se ha podido guardar el logo.\r") + error);
         FTemporal = temporal;
         FDestino = destino;
@@ -150,7 +150,7 @@ public:
     {
         if (std::rename(QFile::encodeName(FTemporal).constData(), QFile::encodeName(FDestino).constData()) != 0)
             throw EInOutError(QStringLiteral("No se ha podido guardar el logo.\rNo se puede reemplazar el fichero %1: %2")
-                                  .arg(FDestino, qt_error_string(errno)));
+                                  .arg(FDestino, MotivoSistema(errno)));
         FTemporal.clear();
     }
 

@@ -155,7 +155,8 @@ QString TraducirPaso(TkqClientWeb &cliente, const QString &texto, const QString 
     cliente.SetWww(QStringLiteral("http://") + DireccionSinTexto(langpair) + CodificarUrl(texto));
     QPointer<TkqClientWeb> vivo(&cliente);
     cliente.Consultar();
-    if (!vivo) {
+    // A page cut short or refused may still hold a box: its text is not the translation.
+    if (!vivo || !cliente.PaginaEntera()) {
         if (estado)
             *estado = EstadoTraduccion::SinRespuesta;
         return QString();

@@ -67,6 +67,13 @@ bool ComprobarVersion(bool interactivo)
     }
     const QString remota = cliente->LeerVersion();
     const QString local = VersionAplicacion();
+    // A page not read whole, or not a success, proves nothing either way.
+    if (!cliente->PaginaEntera()) {
+        if (interactivo)
+            ShowMessage(QStringLiteral("No se ha podido acceder a %1 para comprobar la versión: %2")
+                            .arg(SitioWeb(), cliente->Fallo()));
+        return false;
+    }
     const bool nueva = EsVersionNueva(remota, local);
 
     if (!interactivo)
@@ -80,10 +87,6 @@ bool ComprobarVersion(bool interactivo)
                                   .arg(local, remota, pagina);
         if (MensajeDlg(texto, 2, {mbYes, mbNo}, 10) == mbYes)
             IrAPaginaDescarga(TkqcmVersion::DireccionDescarga());
-    } else if (remota.isEmpty() && !cliente->Fallo().isEmpty()) {
-        // Nothing read is no proof of being up to date.
-        ShowMessage(QStringLiteral("No se ha podido acceder a %1 para comprobar la versión: %2")
-                        .arg(SitioWeb(), cliente->Fallo()));
     } else {
         ShowMessage(QStringLiteral("La aplicacion ya esta actualizada"));
     }

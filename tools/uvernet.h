@@ -5,7 +5,8 @@
 //   ComprobarVersion(false);   // start-up: says nothing, waits at most PlazoVersionSilenciosa
 //   ComprobarVersion(true);    // menu: tells the result, offers to open the download page
 //
-// A page that cannot be read counts as "no newer version".
+// A page not read whole and successfully counts as "no newer version"; the
+// menu's check then says why.
 #include <QString>
 
 // The longest the silent check holds the start-up, in ms: connecting and

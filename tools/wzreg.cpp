@@ -189,9 +189,8 @@ void TfrAsis_configuracion::Importar()
 
     // Only a whole page from the portal can say that the user is not
     // registered, or give the record: a cut one would store blanks.
-    const QString fallo = meta->Fallo();
-    if (!fallo.isEmpty()) {
-        ShowMessage(QStringLiteral("No se ha podido acceder a %1 para traer los datos: %2").arg(PortalWeb(), fallo));
+    if (!meta->PaginaEntera()) {
+        ShowMessage(QStringLiteral("No se ha podido acceder a %1 para traer los datos: %2").arg(PortalWeb(), meta->Fallo()));
         reject();
         return;
     }

@@ -3,7 +3,6 @@
 #include "upath.h"
 #include "utipo.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 
 namespace renovix {
@@ -15,13 +14,8 @@ QString TkqcmEuribor::Direccion()
 
 QString TkqcmEuribor::LeerEuribor()
 {
-    static const QRegularExpression correcta(QStringLiteral("^HTTP/1\\.[01] 200[ \\r]"));
     SetWww(Direccion());
-    QPointer<TkqcmEuribor> vivo(this);
-    Consultar();
-    if (!vivo || !correcta.match(Respuesta()).hasMatch())
-        return QString();
-    return LeerContenidoMeta(QStringLiteral("EURIBOR"));
+    return LeerMetatag(QStringLiteral("EURIBOR"));
 }
 
 QString LocalizeDecimal(const QString &texto, QChar separador)

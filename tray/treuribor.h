@@ -19,8 +19,8 @@ public:
     using TkqClientMetatag::TkqClientMetatag;
     static QString Direccion();
     // The CONTENT of the page's META "EURIBOR", upper-cased like the whole
-    // reply; "" when the request fails, the answer is not "200" (an error
-    // page may carry the same META) or the META is missing.
+    // reply; "" when no whole page came (an error page may carry the same
+    // META, a page cut short a value cut short) or the META is missing.
     QString LeerEuribor();
 };
 

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void sinRespuesta();
     void conexionSinAceptar();
     void falloNoDevuelveAnterior();
+    void paginaEntera_data();
+    void paginaEntera();
     void cierreDelServidor_data();
     void cierreDelServidor();
     void finDeRespuesta_data();
@@ -286,6 +288,44 @@ void TstClienteWeb::falloNoDevuelveAnterior()
     cliente.SetWww(QStringLiteral("http://127.0.0.1:%1/").arg(PuertoCerrado()));
     QCOMPARE(cliente.LeerMetatag(QStringLiteral("version")), QString());
     QCOMPARE(cliente.Respuesta(), QString());
+}
+
+// One rule for every caller: a page read whole and successfully, or the
+// reason why not. What came of a page that is not one stays in Respuesta(),
+// and LeerMetatag reads nothing of it.
+void TstClienteWeb::paginaEntera_data()
+{
+    QTest::addColumn<QByteArray>("respuesta");
+    QTest::addColumn<QString>("fallo");   // "" for a whole page
+    const QByteArray meta = "<html><meta name=\"VERSION\" content=\"9.9.9.9\">";
+    QTest::newRow("whole page, to the close") << Pagina(meta + "</html>") << "";
+    QTest::newRow("whole page, to its length")
+        << "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(meta.size()) + "\r\n\r\n" + meta << "";
+    QTest::newRow("status line -10") << "HTTP/1.1 -10 OK\r\n\r\n" + meta + "</html>"
+                                     << QString::fromUtf8("la respuesta del servidor no es una página web");
+    QTest::newRow("5000 bytes promised, fewer sent")
+        << "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + meta
+        << QString::fromUtf8("el servidor ha cerrado la conexión con la descarga a medias (45 de 5000 bytes)");
+    QTest::newRow("not found") << "HTTP/1.1 404 Not Found\r\n\r\n" + meta + "</html>"
+                               << "el servidor ha respondido \"404 Not Found\"";
+    QTest::newRow("larger than the cap")
+        << "HTTP/1.1 200 OK\r\n\r\n" + meta + QByteArray(TkqClientWeb::TopeRespuesta, 'x')
+        << QString::fromUtf8("la respuesta del servidor ocupa más de 2 MiB");
+}
+
+void TstClienteWeb::paginaEntera()
+{
+    QFETCH(QByteArray, respuesta);
+    QFETCH(QString, fallo);
+    ServidorWeb servidor(respuesta);
+    TkqClientMetatag cliente;
+    cliente.PlazoRespuesta = 20000;
+    cliente.SetWww(servidor.direccion());
+    const QString version = cliente.LeerMetatag(QStringLiteral("version"));
+    QCOMPARE(cliente.Fallo(), fallo);
+    QCOMPARE(cliente.PaginaEntera(), fallo.isEmpty());
+    QCOMPARE(version, fallo.isEmpty() ? QStringLiteral("9.9.9.9") : QString());
+    QCOMPARE(cliente.LeerContenidoMeta(QStringLiteral("version")), QStringLiteral("9.9.9.9"));
 }
 
 void TstClienteWeb::cierreDelServidor_data()

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void backupIsConsistentAndNew();
     void copiaSinCandado_data();
     void copiaSinCandado();
+    void copiaSinEspacio_data();
+    void copiaSinEspacio();
     void copiasAutomaticasViejas_data();
     void copiasAutomaticasViejas();
     void copiaSinBaseNoDesplazaCopias();
@@ -364,7 +366,9 @@ void TstDatos::copiaSinCandado_data()
 {
     QTest::addColumn<QString>("caso");
     QTest::addColumn<QString>("motivo");
-    QTest::newRow("full disk") << "lleno" << "No se puede escribir el fichero @/.copia-en-curso.lock: No space left on device";
+    QTest::newRow("full disk") << "lleno"
+                               << QString::fromUtf8("No se puede escribir en la carpeta @: no queda espacio en el disco.\r"
+                                                    "Libere espacio e inténtelo de nuevo.");
     QTest::newRow("another backup under way") << "otra" << QString::fromUtf8("Otro programa está haciendo una copia de seguridad en @");
 }
 
@@ -387,6 +391,37 @@ void TstDatos::copiaSinCandado()
     QVERIFY(CopiaSeguridad(pf.databases(), destino, &error).isEmpty());
     QTEST(error.replace(destino, "@"), "motivo");
     QCOMPARE(QDir(destino).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TstDatos::copiaSinEspacio_data()
+{
+    QTest::addColumn<int>("nodos");   // files and folders the disk takes; 0: no such limit
+    QTest::newRow("no room for the database's bytes") << 0;
+    // The engine says only that it cannot open the copy's file.
+    QTest::newRow("no room for one more file") << 64;
+}
+
+// The lock fits on the backup's disk, the database's copy does not: said
+// in the suite's words, of the backup folder; never of the folder the copy
+// was being made in, which does not stay.
+void TstDatos::copiaSinEspacio()
+{
+    QFETCH(int, nodos);
+    testutil::ProgramFolder pf;
+    DiscoPequeno disco(1024 * 1024, nodos);
+    if (!disco.montado)
+        QSKIP(qPrintable(disco.motivo));
+    const QString destino = disco.carpeta.filePath("Backup");
+    QVERIFY(QDir().mkpath(destino));
+    QVERIFY(QFileInfo(pf.database()).size() > 64 * 1024);
+    // Room for the lock and the copy's folder.
+    QVERIFY(nodos > 0 ? disco.AgotarNodos(2) : disco.Llenar(16 * 1024));
+    QString error;
+    QVERIFY(CopiaSeguridad(pf.databases(), destino, &error, TipoCopia::Automatica).isEmpty());
+    QCOMPARE(error.replace(destino, "@"),
+             QString::fromUtf8("No se puede copiar la base de datos en la carpeta @: no queda espacio en el disco.\r"
+                               "Libere espacio e inténtelo de nuevo."));
+    QCOMPARE(QDir(destino).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TstDatos::copiasAutomaticasViejas_data()

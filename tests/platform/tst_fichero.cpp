@@ -115,7 +115,7 @@ void TstFichero::discoLlenoReal()
     QVERIFY(!Ejecutar(escritor, carpeta, origen, Ini(12 * 1024, "otro valor"), &motivo));
     QVERIFY2(motivo.startsWith(QStringLiteral("No se puede escribir el fichero %1: ").arg(Destino(escritor, carpeta))),
              qPrintable(motivo));
-    QVERIFY2(motivo.endsWith(qt_error_string(ENOSPC)), qPrintable(motivo));
+    QVERIFY2(motivo.endsWith(TextoSinEspacio()), qPrintable(motivo));
     QCOMPARE(Leer(QDir(carpeta).filePath(QStringLiteral("main.ini"))), viejo);
     QCOMPARE(Entradas(carpeta), antes);
 }

@@ -292,14 +292,16 @@ void TstArranque::discoLleno_data()
     QTest::addColumn<bool>("comprobarVersion");
     QTest::addColumn<QStringList>("texts");
     const QString noGrabado = QStringLiteral("No se han podido guardar los datos del arranque.\r"
-                                             "No se puede escribir el fichero @/main.ini: No space left on device");
+                                             "No se puede escribir el fichero @/main.ini: no queda espacio en el "
+                                             "disco.\rLibere espacio e inténtelo de nuevo.");
     QTest::newRow("start counter") << "0" << false << QStringList({noGrabado});
     // The day of the version check and the counter: said once.
     QTest::newRow("counter and check date") << "0" << true << QStringList({noGrabado});
     QTest::newRow("backup due") << "19" << false
-                                << QStringList({"No se ha podido realizar la copia de seguridad:\r"
-                                                "No se puede escribir el fichero @/Backup/.copia-en-curso.lock: "
-                                                "No space left on device",
+                                << QStringList({QString::fromUtf8("No se ha podido realizar la copia de seguridad:\r"
+                                                                  "No se puede escribir en la carpeta @/Backup: "
+                                                                  "no queda espacio en el disco.\rLibere espacio e "
+                                                                  "inténtelo de nuevo."),
                                                 noGrabado});
 }
 

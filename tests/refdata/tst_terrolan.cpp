@@ -228,6 +228,7 @@ private slots:
     void otrosServidores();
     void segundoTerrolan();
     void discoLleno();
+    void descargaEnDiscoLleno();
     void fallos_data();
     void fallos();
     void catalogoFalla_data();
@@ -797,6 +798,51 @@ void TestTerrolan::discoLleno()
     QVERIFY(w.isVisible());
     QCOMPARE(tablas(), antes);
     QCOMPARE(entradas(p.pf.path()), ficheros);
+}
+
+// The program folder's disk has room for the catalogue, not for the
+// package: the box says so in the suite's words and names the program
+// folder and the package, never the private folder it was fetched into;
+// nothing of the download stays.
+void TestTerrolan::descargaEnDiscoLleno()
+{
+    QByteArray texto = "0000#FR#Francia\r\n";
+    for (int d = 1; d <= 100; ++d) {
+        texto += "0001#" + QByteArray::number(d) + "#Departement " + QByteArray::number(d) + "\r\n";
+        for (int c = 1; c <= 600; ++c)
+            texto += "0002#" + QByteArray::number(c) + "#Commune de la vallee numero " + QByteArray::number(d * 1000 + c)
+                     + "\r\n";
+    }
+    const QByteArray paquete = ComprimirDatos(texto);
+    const QByteArray catalogo = "[main]\r\nversion=2006.1.1\r\npais0=FR\r\n"
+                                "[FR]\r\nname=Francia\r\nfilename=francia.int.zlib\r\nnlines=100\r\n";
+    ServidorLento servidor(catalogo, ServidorLento::Abierta, paquete);
+    DiscoPequeno disco(1024 * 1024);
+    if (!disco.montado)
+        QSKIP(qPrintable(disco.motivo));
+    Puesto p(servidor.base());
+    // The program folder on the small disk; the database stays where it is.
+    const QString programa = disco.carpeta.path();
+    p.pf.set(QStringLiteral("Databases"), QStringLiteral("Path"), p.pf.databases());
+    QVERIFY(QFile::copy(p.pf.ini(), QDir(programa).filePath(QStringLiteral("main.ini"))));
+    EstablecerDirectorioPrograma(programa);
+    const auto volver = qScopeGuard([&p] { EstablecerDirectorioPrograma(p.pf.path()); });
+    const QStringList antes = tablas();
+    TForm1 w;
+    w.show();
+    QCOMPARE(w.edPaises->count(), 1);
+    // A page for the download's lock, not the package's 8 KB and more.
+    QVERIFY(paquete.size() > 3 * 4096);
+    QVERIFY(disco.Llenar(8 * 1024));
+    const auto ficheros = entradas(programa);
+    w.BitBtn1->click();
+    QCOMPARE(p.pf.dialogs->texts(),
+             QStringList{QStringLiteral("No se puede descargar el fichero %1francia.int.zlib\rNo se puede escribir en la "
+                                        "carpeta %2: no queda espacio en el disco.\rLibere espacio e inténtelo de nuevo.")
+                             .arg(servidor.base(), programa)});
+    QVERIFY(w.isVisible());
+    QCOMPARE(tablas(), antes);
+    QCOMPARE(entradas(programa), ficheros);
 }
 
 void TestTerrolan::fallos_data()

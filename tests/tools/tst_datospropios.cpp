@@ -306,6 +306,7 @@ void TstDatosPropios::portalSinAcceso_data()
     QTest::newRow("silent server") << "callado" << "el servidor no ha respondido a tiempo";
     QTest::newRow("nobody listening") << "cerrado" << "el servidor ha rechazado la conexión";
     QTest::newRow("garbage") << "basura" << "la respuesta del servidor no es una página web";
+    QTest::newRow("status line -10, whole record") << "menos10" << "la respuesta del servidor no es una página web";
     QTest::newRow("server error") << "error" << "el servidor ha respondido \"503 Service Unavailable\"";
     // The user's code came, the rest of the record did not: nothing of it is stored.
     QTest::newRow("page cut short after COD") << "cortada"
@@ -325,7 +326,10 @@ void TstDatosPropios::portalSinAcceso()
     cortada.replace("\r\n\r\n", "\r\nContent-Length: 20000\r\n\r\n");
     if (servidor == "cortada")
         causa = causa.arg(cuerpo);
+    QByteArray menos10 = Pagina(kInmoSol);
+    menos10.replace("HTTP/1.1 200 OK", "HTTP/1.1 -10 OK");
     ServidorWeb web(servidor == "basura"    ? QByteArray("\x16\x03\x01 basura\r\n\r\n")
+                    : servidor == "menos10" ? menos10
                     : servidor == "error"   ? QByteArray("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 25\r\n\r\n"
                                                          "<html>Vuelva luego</html>")
                     : servidor == "cortada" ? cortada

@@ -255,6 +255,15 @@ void TstTraduccion::estado_data()
                                     << EstadoTraduccion::SinRespuesta;
     QTest::newRow("silent server") << casa << QList<QByteArray>{Pagina("X")} << true << ""
                                    << EstadoTraduccion::SinRespuesta;
+    // A text box on a page that is no whole page is not the translation.
+    QByteArray errorConCaja = Pagina("HOUSE WITH GARDEN");
+    errorConCaja.replace("200 OK", "500 Error");
+    QTest::newRow("error page with a text box") << casa << QList<QByteArray>{errorConCaja} << false << ""
+                                                << EstadoTraduccion::SinRespuesta;
+    QByteArray cortada = Pagina("HOUSE WITH GARDEN");
+    cortada.replace("\r\n\r\n", "\r\nContent-Length: 5000\r\n\r\n");
+    QTest::newRow("page cut short after the text box") << casa << QList<QByteArray>{cortada} << false << ""
+                                                       << EstadoTraduccion::SinRespuesta;
     QTest::newRow("text box longer than the window") << casa << QList<QByteArray>{larga} << false << ""
                                                      << EstadoTraduccion::MasLarga;
     QTest::newRow("second piece longer than the window")

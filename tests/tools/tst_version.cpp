@@ -230,6 +230,13 @@ void TstVersion::sinAcceso_data()
     QTest::newRow("chunk size not hexadecimal")
         << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n+5\r\nhola!\r\n0\r\n\r\n")
         << QString::fromUtf8("la respuesta troceada del servidor no es válida");
+    // What came of such replies may carry a VERSION: it is not offered.
+    QTest::newRow("status line -10, with a VERSION")
+        << QByteArray("HTTP/1.1 -10 OK\r\n\r\n<html><meta name=\"VERSION\" content=\"9.9.9.9\"></html>")
+        << QString::fromUtf8("la respuesta del servidor no es una página web");
+    QTest::newRow("cut short after a VERSION")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n<html><meta name=\"VERSION\" content=\"9.9.9.9\">")
+        << QString::fromUtf8("el servidor ha cerrado la conexión con la descarga a medias (45 de 5000 bytes)");
 }
 
 void TstVersion::sinAcceso()

@@ -176,6 +176,11 @@ void TstRenovix::actualizar_data()
     QTest::newRow("error page carrying the META") << Pagina("4.5", "404 Not Found") << false << "3,1" << "";
     QTest::newRow("page without the META")
         << QByteArray("HTTP/1.1 200 OK\r\n\r\n<html><body>Euribor 4.5</body></html>") << false << "3,1" << "";
+    // No whole page, though the META came: the same rule as every caller of the client.
+    QTest::newRow("status line -10") << Pagina("4.5", "-10 OK") << false << "3,1" << "";
+    QTest::newRow("cut short after the META")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n<html><meta name=\"EURIBOR\" content=\"4.5\">")
+        << false << "3,1" << "";
     QTest::newRow("stalled server") << Pagina("4.5") << true << "3,1" << "";
 }
 
