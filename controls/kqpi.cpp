@@ -108,6 +108,8 @@ void TpanelImagen::EditarDescripcion()
         FEditor->installEventFilter(this);
         FEditor->show();
     }
+    if (FMaxDescripcion > 0)
+        FEditor->setMaxLength(FMaxDescripcion);
     FEditor->setText(FDescripcion);
     FEditor->setFocus(Qt::OtherFocusReason);
 }

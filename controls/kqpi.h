@@ -36,6 +36,9 @@ public:
 
     QString GetDescripcion() const { return FDescripcion; }
     void SetDescripcion(const QString &texto) { FDescripcion = texto; }
+    // Longest description the user can type (0: no limit).
+    int MaxDescripcion() const { return FMaxDescripcion; }
+    void SetMaxDescripcion(int largo) { FMaxDescripcion = qMax(0, largo); }
     // The description as painted, shortened with "..." to fit the panel.
     QString DescripcionVisible() const;
 
@@ -97,6 +100,7 @@ private:
     QMenu *FMenu = nullptr;
     QAction *FMenuDescripcion = nullptr;
     int FPosicion = 0;
+    int FMaxDescripcion = 0;
     QString FFichero;
     QString FFicheroOriginal;
     QString FOrigen;

@@ -1,5 +1,6 @@
 #include "kqvimgs.h"
 #include "kqdialogs.h"
+#include "kqmemo.h"
 #include "kqpi.h"
 #include "umsg.h"
 
@@ -62,7 +63,8 @@ bool TkqVisorImages::AnadirImagen(const QString &path, const QString &descripcio
     connect(panel, &TpanelImagen::onDestruir, this, [this] { if (FMarco) FMarco->hide(); });
     connect(panel, &TpanelImagen::onBorrar, this, &TkqVisorImages::QuitarPanel);
     connect(panel, &TpanelImagen::onCambio, this, &TkqVisorImages::cambio);
-    panel->SetDescripcion(descripcion);
+    panel->SetMaxDescripcion(FMaxDescripcion);
+    panel->SetDescripcion(FMaxDescripcion > 0 ? PrimerosCaracteres(descripcion, FMaxDescripcion) : descripcion);
     panel->SetOrigen(path);
     if (panel->Fichero() != path)
         panel->SetFicheroOriginal(path);

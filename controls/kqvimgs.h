@@ -20,6 +20,12 @@ public:
     // Column pitch of the layout.
     int AnchoPanel() const { return FAnchoPanel; }
 
+    // Longest description of a picture (0: no limit): a longer one given to
+    // AnadirImagen is shortened there, where the panel shows it, and the
+    // description edit stops at it.
+    int MaxDescripcion() const { return FMaxDescripcion; }
+    void SetMaxDescripcion(int largo) { FMaxDescripcion = qMax(0, largo); }
+
     // Adds the picture (reduced when needed) with its description. False when
     // the gallery is full (said in a message) or the picture is refused.
     bool AnadirImagen(const QString &path, const QString &descripcion);
@@ -51,4 +57,5 @@ private:
     QList<TpanelImagen *> FPaneles;
     int FAnchoPanel = 110;
     int FMaxImages = 0;
+    int FMaxDescripcion = 0;
 };

@@ -4,19 +4,79 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 #include "umsg.h"
 
+namespace {
+
+// What a person types here is Spanish: "3.500" is three thousand five hundred.
+bool SoloMiles(const QString &t)
+{
+    static const QRegularExpression miles(QStringLiteral("^[-+]?\\d{1,3}(\\.\\d{3})+$"));
+    return miles.match(t).hasMatch();
+}
+
+// Where the decimal separator of `t` stands as the edit reads it (the later
+// of "," and ".", or a lone "."; none in "3.500" or "1.234.567"); -1 if none.
+qsizetype SeparadorDecimal(const QString &t)
+{
+    if (SoloMiles(t))
+        return -1;
+    const qsizetype coma = t.lastIndexOf(u',');
+    const qsizetype punto = t.lastIndexOf(u'.');
+    if (coma >= 0 && punto >= 0)
+        return std::max(coma, punto);
+    if (coma >= 0)
+        return coma;
+    return punto >= 0 && t.count(u'.') == 1 ? punto : -1;
+}
+
+// To `decimales` places, halves to the even digit. The edit shows the
+// rounded value, so text and value always agree.
+double Redondear(double valor, int decimales)
+{
+    const double escala = std::pow(10.0, decimales);
+    const double r = std::nearbyint(valor * escala) / escala;
+    return std::isfinite(r) ? r : valor;
+}
+
+// A whole-number edit takes no decimal separator, typed or pasted.
+class TValidadorEntero : public QValidator
+{
+public:
+    explicit TValidadorEntero(TRxCalcEdit *edit) : QValidator(edit), FEdit(edit) {}
+
+    State validate(QString &texto, int &) const override
+    {
+        return FEdit->SoloEnteros() && SeparadorDecimal(texto.trimmed()) >= 0 ? Invalid : Acceptable;
+    }
+
+private:
+    const TRxCalcEdit *FEdit;
+};
+
+} // namespace
+
 TRxCalcEdit::TRxCalcEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setValidator(new TValidadorEntero(this));
     Mostrar();
+}
+
+void TRxCalcEdit::SetSoloEnteros(bool si)
+{
+    FSoloEnteros = si;
+    if (si)
+        SetDecimales(0);
 }
 
 void TRxCalcEdit::SetDecimales(int d)
 {
     FDecimales = qBound(0, d, 10);
+    FValor = Redondear(FValor, FDecimales);
     Mostrar();
 }
 
@@ -27,20 +87,27 @@ bool TRxCalcEdit::LeerTexto(double *valor) const
         *valor = 0;
         return true;
     }
-    // What a person types here is Spanish: "3.500" is three thousand five hundred.
-    static const QRegularExpression miles(QStringLiteral("^[-+]?\\d{1,3}(\\.\\d{3})+$"));
-    if (miles.match(t).hasMatch())
+    if (SoloMiles(t))
         return LeerNumero(QString(t).remove(u'.'), valor);
     return LeerNumero(t, valor);
 }
 
 double TRxCalcEdit::Value() const
 {
-    // Untouched text is only a picture of FValor (possibly rounded).
     if (text() == FTextoPuesto)
         return FValor;
+    // Typed digits beyond the decimals shown are rounded away, as leaving
+    // the edit shows.
     double v = 0;
-    return LeerTexto(&v) ? v : FValor;
+    return LeerTexto(&v) ? Redondear(v, FDecimales) : FValor;
+}
+
+void TRxCalcEdit::AplicarCambio()
+{
+    if (text() == FTextoPuesto || !TextoValido())
+        return;
+    FValor = Value();
+    Mostrar();
 }
 
 bool TRxCalcEdit::TextoValido() const
@@ -51,7 +118,7 @@ bool TRxCalcEdit::TextoValido() const
 
 void TRxCalcEdit::SetValue(double valor)
 {
-    FValor = std::isfinite(valor) ? valor : 0.0;
+    FValor = std::isfinite(valor) ? Redondear(valor, FDecimales) : 0.0;
     Mostrar();
 }
 
@@ -133,4 +200,36 @@ TRxSpinEdit::TRxSpinEdit(QWidget *parent) : QDoubleSpinBox(parent)
     setLocale(es);
     setDecimals(0);
     setRange(-999999999.0, 999999999.0);
+}
+
+double TRxSpinEdit::ValorVacio() const
+{
+    return std::clamp(FValorVacio.value_or(0.0), minimum(), maximum());
+}
+
+void TRxSpinEdit::SetValorVacio(double valor)
+{
+    FValorVacio = valor;
+}
+
+bool TRxSpinEdit::SinNumero(const QString &texto) const
+{
+    QStringView t(texto);
+    if (t.startsWith(prefix()))
+        t = t.mid(prefix().size());
+    if (t.endsWith(suffix()))
+        t.chop(suffix().size());
+    return t.trimmed().isEmpty();
+}
+
+QValidator::State TRxSpinEdit::validate(QString &texto, int &pos) const
+{
+    // An empty box is a value of its own, not a half-typed number that the
+    // box would silently replace by the old one.
+    return SinNumero(texto) ? QValidator::Acceptable : QDoubleSpinBox::validate(texto, pos);
+}
+
+double TRxSpinEdit::valueFromText(const QString &texto) const
+{
+    return SinNumero(texto) ? ValorVacio() : QDoubleSpinBox::valueFromText(texto);
 }

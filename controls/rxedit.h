@@ -2,23 +2,36 @@
 
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <optional>
 
 // Number edit: shows its value formatted while it has no focus and the
 // plain number while it is edited. Reads Spanish input ("1.234,5").
+// It holds what it shows: its value is rounded to the decimals shown,
+// typed or set from code. An edit of whole numbers only takes no decimal
+// separator at all.
 class TRxCalcEdit : public QLineEdit
 {
     Q_OBJECT
 public:
     explicit TRxCalcEdit(QWidget *parent = nullptr);
 
-    // The number the text stands for; empty text is 0.
+    // The number the text stands for, rounded to the decimals shown; empty
+    // text is 0.
     double Value() const;
     void SetValue(double valor);
+    // Shows typed text as the value it stands for (what leaving the edit
+    // does), so that a command run with the cursor still here sees the
+    // text it stores; text that is no number stays as typed.
+    void AplicarCambio();
     // False when the user left text that is not a number.
     bool TextoValido() const;
 
     int Decimales() const { return FDecimales; }
     void SetDecimales(int d);
+    // No decimals shown, and none taken (a "," or a decimal "." typed or
+    // pasted is refused), for a whole-number column.
+    bool SoloEnteros() const { return FSoloEnteros; }
+    void SetSoloEnteros(bool si);
 
 protected:
     virtual QString TextoPresentacion(double valor) const;
@@ -36,6 +49,7 @@ private:
 
     double FValor = 0;
     int FDecimales = 2;
+    bool FSoloEnteros = false;
     QString FTextoPuesto;   // the text this class last wrote
 };
 
@@ -51,6 +65,8 @@ protected:
 };
 
 // Spin edit with an explicit range; whole numbers unless decimals are set.
+// Emptied by the user it takes its empty value at once (shown when the
+// focus leaves), instead of keeping the old one behind an empty box.
 class TRxSpinEdit : public QDoubleSpinBox
 {
     Q_OBJECT
@@ -59,4 +75,17 @@ public:
 
     double Value() const { return value(); }
     void SetValue(double valor) { setValue(valor); }
+
+    // What an empty box stands for: unless set, 0 or the bound nearest to it.
+    double ValorVacio() const;
+    void SetValorVacio(double valor);
+
+protected:
+    QValidator::State validate(QString &texto, int &pos) const override;
+    double valueFromText(const QString &texto) const override;
+
+private:
+    bool SinNumero(const QString &texto) const;
+
+    std::optional<double> FValorVacio;
 };

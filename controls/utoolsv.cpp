@@ -83,7 +83,9 @@ void Grabar(QObject *o, Clase clase, TField *f)
         GuardarTexto(f, static_cast<TkqEditCustom *>(o)->text());
         break;
     case Clase::Numero: {
+        // Typed digits shown as they are stored (a tool-bar button takes no focus).
         auto *e = static_cast<TRxCalcEdit *>(o);
+        e->AplicarCambio();
         if (!e->TextoValido())
             throw EDatabaseError(QStringLiteral("'%1' no es un valor numérico válido para el campo %2").arg(e->text(), f->FieldName()));
         f->SetAsFloat(e->Value());

@@ -248,7 +248,11 @@ void TField::SetAsString(const QString &s)
         return;
     }
     case TFieldType::ftString:
-        assign(m_size > 0 ? s.left(m_size) : s);
+        // Never cut: the caller hears which text does not fit.
+        if (m_size > 0 && s.size() > m_size)
+            throw EDatabaseError(QStringLiteral("El texto de %1 tiene %2 caracteres y el campo admite %3.")
+                                     .arg(m_name).arg(s.size()).arg(m_size));
+        assign(s);
         return;
     default:
         assign(s);

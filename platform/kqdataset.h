@@ -46,7 +46,8 @@ public:
     QDateTime AsDateTime() const;  // NULL gives an invalid date-time
 
     // Setters need the dataset in edit or insert state; a value that the
-    // field cannot take raises EDatabaseError naming the field.
+    // field cannot take (a text longer than its size included) raises
+    // EDatabaseError naming the field, and the field keeps its value.
     void SetValue(const QVariant &v);
     void SetAsString(const QString &s);
     void SetAsInteger(int v);

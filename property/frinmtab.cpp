@@ -34,6 +34,7 @@
 #include "kqfecha.h"
 #include "kqlb.h"
 #include "kqlbinf.h"
+#include "kqmemo.h"
 #include "kqpi.h"
 #include "kqvimgs.h"
 #include "rxedit.h"
@@ -62,9 +63,11 @@ TkqEditCustom *Edit(QWidget *padre, const QString &nombre, int ancho)
     return e;
 }
 
-QPlainTextEdit *Memo(QWidget *padre, const QString &nombre, int alto = 60)
+// `ancho`: the size of a sized column (0 for a memo column).
+QPlainTextEdit *Memo(QWidget *padre, const QString &nombre, int alto = 60, int ancho = 0)
 {
-    auto *m = CrearControl<QPlainTextEdit>(padre, nombre);
+    auto *m = CrearControl<TkqMemo>(padre, nombre);
+    m->SetMaxLength(ancho);
     m->setMinimumHeight(alto);
     m->setTabChangesFocus(true);
     return m;
@@ -172,12 +175,13 @@ TpagGeneral::TpagGeneral(QWidget *parent) : QWidget(parent)
     TBXLink1->setText(QStringLiteral("Calcular cuota/mes"));
     SUP = CrearControl<TRxCalcEdit>(pagina, QStringLiteral("SUP"));
     SUP->SetDecimales(2);
+    // Whole-number columns: their boxes take no decimals.
     auto *nhab = CrearControl<TRxCalcEdit>(pagina, QStringLiteral("G_NHAB"));
-    nhab->SetDecimales(0);
+    nhab->SetSoloEnteros(true);
     auto *nban = CrearControl<TRxCalcEdit>(pagina, QStringLiteral("G_NBAN"));
-    nban->SetDecimales(0);
+    nban->SetSoloEnteros(true);
     auto *planta = CrearControl<TRxCalcEdit>(pagina, QStringLiteral("P_NPLANTA"));
-    planta->SetDecimales(2);
+    planta->SetSoloEnteros(true);
     // Created in reading order, which is the order Tab moves in: the
     // notes come after the fields beside them.
     auto *DESCRIP = Memo(pagina, QStringLiteral("DESCRIP"));
@@ -289,6 +293,7 @@ TpagFotos::TpagFotos(QWidget *parent) : QWidget(parent)
     fileimgBoton->setToolTip(QStringLiteral("Seleccione imagen..."));
     visorFotos = CrearControl<TkqVisorImages>(pagina, QStringLiteral("visorFotos"));
     visorFotos->setMaxImages(6);
+    visorFotos->SetMaxDescripcion(60);   // FDIMG.DESCRIP
     visorFotos->setMinimumSize(380, 320);
 
     auto *fila = new QHBoxLayout;
@@ -333,6 +338,7 @@ void TpagFotos::Mostrar(const QList<TFoto> &fotos)
         if (!visorFotos->AnadirImagen(f.mostrado, f.descripcion))
             continue;
         TpanelImagen *p = visorFotos->PanelImagen(visorFotos->NumImagenes() - 1);
+        p->SetDescripcion(f.descripcion);   // as stored, whole
         if (!f.completa.isEmpty())
             p->SetFicheroOriginal(f.completa);
         p->SetOrigen(f.origen);
@@ -529,7 +535,7 @@ TpagPrivado::TpagPrivado(QWidget *parent) : QWidget(parent)
     auto *tel = Edit(pagina, QStringLiteral("CON_TEL"), 10);
     auto *movil = Edit(pagina, QStringLiteral("CON_TEL_MOVIL"), 10);
     auto *horario = Edit(pagina, QStringLiteral("CON_HORARIO"), 20);
-    auto *obs = Memo(pagina, QStringLiteral("CON_OBS"));
+    auto *obs = Memo(pagina, QStringLiteral("CON_OBS"), 60, 200);
     auto *TBXButton3 = Boton(pagina, QStringLiteral("TBXButton3"), QStringLiteral("Copiar datos del inmueble"));
 
     auto *g = new QGridLayout;
@@ -605,12 +611,12 @@ bool TpagPrivado::eventFilter(QObject *objeto, QEvent *evento)
 
 bool TpagPrivado::CalcularHonorarios()
 {
-    const double total = CON_HONO_PCT->Value() * CON_PRECIO_MINIMO->Value() / 100 + CON_HONO_FIJA->Value();
-    const double precio = CON_PRECIO_MINIMO->Value() + total;
-    const bool cambia = total != CON_HONO_TOTAL->Value() || precio != CON_HONO_PRECIO->Value();
-    CON_HONO_TOTAL->SetValue(total);
-    CON_HONO_PRECIO->SetValue(precio);
-    return cambia;
+    const double totalAntes = CON_HONO_TOTAL->Value();
+    const double precioAntes = CON_HONO_PRECIO->Value();
+    // Each box keeps the cents it shows, so the final price adds up on screen.
+    CON_HONO_TOTAL->SetValue(CON_HONO_PCT->Value() * CON_PRECIO_MINIMO->Value() / 100 + CON_HONO_FIJA->Value());
+    CON_HONO_PRECIO->SetValue(CON_PRECIO_MINIMO->Value() + CON_HONO_TOTAL->Value());
+    return CON_HONO_TOTAL->Value() != totalAntes || CON_HONO_PRECIO->Value() != precioAntes;
 }
 
 double TpagPrivado::PrecioFinal() const { return CON_HONO_PRECIO->Value(); }

@@ -13,19 +13,10 @@
 #include "kqedit.h"
 #include "kqfecha.h"
 #include "kqidm.h"
+#include "kqmemo.h"
 #include "umsg.h"
 
 namespace {
-
-// Cut to `n` characters without splitting a surrogate pair.
-QString Recortar(const QString &t, int n)
-{
-    if (t.size() <= n)
-        return t;
-    if (n > 0 && t.at(n - 1).isHighSurrogate())
-        --n;
-    return t.left(n);
-}
 
 // A stored message without a date shows blank and stays without one.
 void PonerFecha(QDateTimeEdit *d, const QDateTime &valor)
@@ -83,7 +74,9 @@ TfrMensajeInmueble::TfrMensajeInmueble(QWidget *parent)
     lbMensaje->setFont(subrayada);
     SetTag(lbMensaje, 175);
 
-    edCuerpoMensaje = new QPlainTextEdit(this);
+    auto *cuerpo = new TkqMemo(this);
+    cuerpo->SetMaxLength(MaxCuerpo);
+    edCuerpoMensaje = cuerpo;
     edCuerpoMensaje->setObjectName(QStringLiteral("edCuerpoMensaje"));
     edCuerpoMensaje->setMinimumSize(360, 140);
     {
@@ -148,6 +141,6 @@ void TfrMensajeInmueble::GrabarDatos()
     else
         tbMensaje->FieldByName(QStringLiteral("FECHA"))->SetAsDateTime(edfecha->date().startOfDay());
     if (!MemoSinCambios(edCuerpoMensaje))
-        tbMensaje->FieldByName(QStringLiteral("BODY"))->SetAsString(Recortar(TextoMemo(edCuerpoMensaje), MaxCuerpo));
+        tbMensaje->FieldByName(QStringLiteral("BODY"))->SetAsString(TextoMemo(edCuerpoMensaje));
     tbMensaje->FieldByName(QStringLiteral("STATUS"))->SetAsInteger(ckstatus->isChecked() ? 1 : 0);
 }

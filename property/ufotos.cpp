@@ -29,6 +29,19 @@ QString CarpetaCompletasExistente()
     return QFileInfo(f).isDir() ? f : QString();
 }
 
+// Where a picture came from is a note for the user, not a file the suite
+// opens again: a path longer than its column keeps its end (the file name
+// and the folders nearest to it) behind "…", so the shortening shows.
+QString OrigenQueCabe(const QString &ruta, int ancho)
+{
+    if (ancho <= 1 || ruta.size() <= ancho)
+        return ruta;
+    QString fin = ruta.right(ancho - 1);
+    if (fin.at(0).isLowSurrogate())
+        fin.remove(0, 1);
+    return u'…' + fin;
+}
+
 } // namespace
 
 TAlmacenFotos::TAlmacenFotos(QString conexion) : FConexion(std::move(conexion)) {}
@@ -101,7 +114,8 @@ void TAlmacenFotos::Preparar(int codigo, const QList<TFoto> &fotos)
         filas.FieldByName(QStringLiteral("COD"))->SetAsInteger(codigo);
         filas.FieldByName(QStringLiteral("ORDEN"))->SetAsInteger(i);
         filas.FieldByName(QStringLiteral("PATHDESTINO"))->SetAsString(nombre);
-        filas.FieldByName(QStringLiteral("PATHORIGEN"))->SetAsString(f.origen);
+        TField *origen = filas.FieldByName(QStringLiteral("PATHORIGEN"));
+        origen->SetAsString(OrigenQueCabe(f.origen, origen->Size()));
         filas.FieldByName(QStringLiteral("SIZE"))->SetAsInteger(int(f.tamano));
         filas.FieldByName(QStringLiteral("DESCRIP"))->SetAsString(f.descripcion);
         filas.FieldByName(QStringLiteral("FECHA"))->SetAsDateTime(ahora);

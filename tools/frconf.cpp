@@ -70,13 +70,15 @@ QString CarpetaDe(const QString &ruta)
     return ruta.isEmpty() ? QString() : QFileInfo(ruta).path();
 }
 
-// A whole number of at least 1, as the backup period must be; else the
-// period the backup itself falls back to.
+// The period the backup itself falls back to when the key holds no period.
+constexpr int PeriodoCopiasDefecto = 20;
+
+// A whole number of at least 1, as the backup period must be; else the default.
 int PeriodoCopias(const QString &texto)
 {
     bool ok = false;
     const int n = texto.trimmed().toInt(&ok);
-    return ok && n >= 1 ? n : 20;
+    return ok && n >= 1 ? n : PeriodoCopiasDefecto;
 }
 } // namespace
 
@@ -203,7 +205,9 @@ TConfigSistema::TConfigSistema(QWidget *parent) : QWidget(parent)
     // A backup every n-th start: n of at least 1, and up to what the
     // backup reads from the key (a whole number).
     edAutoBackUpNumero->setRange(1, std::numeric_limits<int>::max());
-    edAutoBackUpNumero->SetValue(20);
+    // Emptied, it stands for what the key means when it holds no period.
+    edAutoBackUpNumero->SetValorVacio(PeriodoCopiasDefecto);
+    edAutoBackUpNumero->SetValue(PeriodoCopiasDefecto);
 
     edActivarPWD = Casilla(QStringLiteral("edActivarPWD"), QStringLiteral("Usar clave para acceder"), 151, this);
     edActivarPWD->setToolTip(QStringLiteral("Marque esta opción si desea que la aplicación le pida una clave al entrar"));

@@ -374,7 +374,7 @@ void TestEdits::precio_data()
     QTest::newRow("punto con un decimal") << "3.5" << 3.5 << "3,50 €";
     QTest::newRow("letras descartadas") << "12a,5b" << 12.5 << "12,50 €";
     QTest::newRow("vacío") << "" << 0.0 << "0,00 €";
-    QTest::newRow("negativo") << "-3,456" << -3.456 << "-3,46 €";
+    QTest::newRow("negativo") << "-3,456" << -3.46 << "-3,46 €";
 }
 
 void TestEdits::precio()
@@ -395,7 +395,7 @@ void TestEdits::precio()
     QVERIFY(enfocar(v.otro));
     QCOMPARE(p->Value(), valor);
     QCOMPARE(p->text(), mostrado);
-    // Back in the edit the full value is offered, not the rounded display.
+    // Back in the edit the value is offered as the display showed it.
     QVERIFY(enfocar(p));
     QCOMPARE(p->Value(), valor);
 }
@@ -408,11 +408,11 @@ void TestEdits::precioPresentacion()
     QCOMPARE(p.text(), QStringLiteral("12,50 €"));
     p.SetValue(1234567.891);
     QCOMPARE(p.text(), QStringLiteral("1234567,89 €"));
-    QCOMPARE(p.Value(), 1234567.891);   // the display rounds, the value does not
+    QCOMPARE(p.Value(), 1234567.89);   // the value is what the display shows
     QVERIFY(p.TextoValido());
     p.setText(QStringLiteral("doce"));   // pasted text that is no number
     QVERIFY(!p.TextoValido());
-    QCOMPARE(p.Value(), 1234567.891);
+    QCOMPARE(p.Value(), 1234567.89);
 }
 
 void TestEdits::otrasEdicionesNumericas()
@@ -425,9 +425,9 @@ void TestEdits::otrasEdicionesNumericas()
     TRxCalcEdit calc;
     calc.SetDecimales(1);
     calc.SetValue(2.25);
-    QCOMPARE(calc.text(), FormatoNumero(2.25, 1));
+    QCOMPARE(calc.text(), FormatoNumero(2.2, 1));   // the value shown: halves to the even digit
     calc.setText(QStringLiteral("7.500,75"));
-    QCOMPARE(calc.Value(), 7500.75);
+    QCOMPARE(calc.Value(), 7500.8);   // to the one decimal it shows
 
     TRxSpinEdit spin;
     spin.SetValue(1500);

@@ -108,7 +108,7 @@ void TestMensajes::textoIntacto()
     auto f = abrir(5, 0);
     escribir(f->edFROM, QStringLiteral("agencia del sol"));
     escribir(f->edCuerpoMensaje, tecleado);
-    QCOMPARE(f->edCuerpoMensaje->toPlainText(), tecleado);
+    QCOMPARE(f->edCuerpoMensaje->toPlainText(), guardado);
     QTest::mouseClick(f->btGrabar, Qt::LeftButton);
     QCOMPARE(f->result(), int(QDialog::Accepted));
 

@@ -355,7 +355,10 @@ void TstPreferencias::periodoCopias_data()
     QTest::newRow("stored 0") << "0" << QString() << "20";
     QTest::newRow("stored negative") << "-3" << QString() << "20";
     QTest::newRow("stored word") << "siempre" << QString() << "20";
-    QTest::newRow("typed 0") << "7" << "0" << "7";
+    // An emptied box is no period: the one the backup falls back to. A
+    // number below 1 typed into it then leaves the box at that period.
+    QTest::newRow("emptied") << "7" << "" << "20";
+    QTest::newRow("typed 0") << "7" << "0" << "20";
     // Any period the key holds as a whole number, as the backup reads it.
     QTest::newRow("stored above 99.999") << "250000" << QString() << "250000";
     QTest::newRow("typed a million") << "7" << "1000000" << "1000000";

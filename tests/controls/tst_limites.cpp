@@ -1,0 +1,270 @@
+// Editors hold what they show: a memo of a sized column stops at its size
+// however the text comes in, a number edit holds the decimals it shows (a
+// whole-number one takes none), and an emptied spin edit stands for its
+// empty value.
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "kqPreCal.h"
+#include "kqmemo.h"
+#include "rxedit.h"
+#include "umsg.h"
+
+namespace {
+
+// A shown, active window, so focus and keys go where a user sends them.
+class Ventana : public QWidget
+{
+public:
+    Ventana() { new QVBoxLayout(this); }
+    template <class T> T *anadir()
+    {
+        auto *w = new T(this);
+        layout()->addWidget(w);
+        return w;
+    }
+    bool activar()
+    {
+        show();
+        QApplication::setActiveWindow(this);
+        return QTest::qWaitForWindowActive(this);
+    }
+};
+
+// Types every character as a key press; "\n" is Return.
+void teclear(QWidget *w, const QString &texto)
+{
+    for (const QChar c : texto) {
+        if (c == u'\n')
+            QTest::keyClick(w, Qt::Key_Return);
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+    }
+}
+
+void pegar(QWidget *w, const QString &texto)
+{
+    QApplication::clipboard()->setText(texto);
+    QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+}
+
+} // namespace
+
+class TstLimites : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void memoSeDetiene_data();
+    void memoSeDetiene();
+    void memoConTextoMasLargo();
+    void numeroComoSeMuestra_data();
+    void numeroComoSeMuestra();
+    void numeroPuestoRedondeado();
+    void spinVaciado_data();
+    void spinVaciado();
+};
+
+void TstLimites::memoSeDetiene_data()
+{
+    QTest::addColumn<QString>("inicial");    // set from code, the caret at its end
+    QTest::addColumn<QString>("modo");       // "teclas", "pegar", "metodo" (input method)
+    QTest::addColumn<QString>("entrada");
+    QTest::addColumn<QString>("resultado");
+
+    const QString a250(250, u'a');
+    QTest::newRow("250 tecleados") << QString() << "teclas" << a250 << QString(200, u'a');
+    QTest::newRow("saltos de línea cuentan uno")
+        << QString(197, u'b') << "teclas" << QStringLiteral("\n\nxyz") << QString(197, u'b') + QStringLiteral("\n\nx");
+    QTest::newRow("pegado cortado") << QStringLiteral("Llamar ") << "pegar" << a250 << QStringLiteral("Llamar ") + QString(193, u'a');
+    QTest::newRow("pegado con CRLF")
+        << QString(195, u'c') << "pegar" << QStringLiteral("12\r\n34\r\n") << QString(195, u'c') + QStringLiteral("12\n34");
+    const QString emoji = QString::fromUtf8("😀");   // two UTF-16 units
+    QTest::newRow("par sustituto entero")
+        << QString(199, u'd') << "pegar" << emoji << QString(199, u'd');
+    QTest::newRow("metodo de entrada") << QString(198, u'e') << "metodo" << QString::fromUtf8("ñáé") << QString(198, u'e') + QString::fromUtf8("ñá");
+    QTest::newRow("lleno no pega nada") << QString(200, u'f') << "pegar" << QStringLiteral("más") << QString(200, u'f');
+}
+
+void TstLimites::memoSeDetiene()
+{
+    QFETCH(QString, inicial);
+    QFETCH(QString, modo);
+    QFETCH(QString, entrada);
+    QFETCH(QString, resultado);
+
+    Ventana v;
+    auto *memo = v.anadir<TkqMemo>();
+    memo->SetMaxLength(200);
+    QVERIFY(v.activar());
+    memo->setPlainText(inicial);
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+    QTRY_VERIFY(memo->hasFocus());
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    if (modo == QLatin1String("teclas")) {
+        teclear(memo, entrada);
+    } else if (modo == QLatin1String("pegar")) {
+        pegar(memo, entrada);
+    } else {
+        QInputMethodEvent e;
+        e.setCommitString(entrada);
+        QApplication::sendEvent(memo, &e);
+    }
+    QCOMPARE(memo->toPlainText(), resultado);
+}
+
+// Text longer than the limit, set from code, is shown whole; typing adds
+// nothing to it, deleting works, and a paste over a selection fits into
+// the room the selection leaves.
+void TstLimites::memoConTextoMasLargo()
+{
+    Ventana v;
+    auto *memo = v.anadir<TkqMemo>();
+    memo->SetMaxLength(10);
+    QVERIFY(v.activar());
+    memo->setPlainText(QStringLiteral("0123456789ABCD"));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("0123456789ABCD"));
+    memo->setFocus();
+    QTRY_VERIFY(memo->hasFocus());
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    teclear(memo, QStringLiteral("x"));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("0123456789ABCD"));
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(memo, Qt::Key_Backspace);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("01234567"));
+    teclear(memo, QStringLiteral("xyz"));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("01234567xy"));
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(memo, Qt::Key_Right, Qt::ShiftModifier);
+    pegar(memo, QStringLiteral("PQRS"));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("PQ234567xy"));
+}
+
+void TstLimites::numeroComoSeMuestra_data()
+{
+    QTest::addColumn<int>("decimales");   // 0: whole numbers only
+    QTest::addColumn<QString>("modo");   // "teclas" or "pegar"
+    QTest::addColumn<QString>("entrada");
+    QTest::addColumn<QString>("muestra");   // while the edit has the focus
+    QTest::addColumn<double>("valor");
+
+    QTest::newRow("entera: la coma no entra") << 0 << "teclas" << "2,5" << "25" << 25.0;
+    QTest::newRow("entera: el punto tampoco") << 0 << "teclas" << "2.5" << "25" << 25.0;
+    QTest::newRow("entera: negativa") << 0 << "teclas" << "-1" << "-1" << -1.0;
+    QTest::newRow("entera: pegado con coma") << 0 << "pegar" << "2,5" << "" << 0.0;
+    QTest::newRow("dos decimales: el tercero redondea") << 2 << "teclas" << "1234,567" << "1234,567" << 1234.57;
+    QTest::newRow("dos decimales: negativo") << 2 << "teclas" << "-3,456" << "-3,456" << -3.46;
+    QTest::newRow("dos decimales: miles con punto") << 2 << "teclas" << "3.500" << "3.500" << 3500.0;
+    QTest::newRow("dos decimales: pegado") << 2 << "pegar" << "3,14159" << "3,14159" << 3.14;
+}
+
+void TstLimites::numeroComoSeMuestra()
+{
+    QFETCH(int, decimales);
+    QFETCH(QString, modo);
+    QFETCH(QString, entrada);
+    QFETCH(QString, muestra);
+    QFETCH(double, valor);
+
+    Ventana v;
+    auto *e = v.anadir<TRxCalcEdit>();
+    if (decimales == 0)
+        e->SetSoloEnteros(true);
+    else
+        e->SetDecimales(decimales);
+    auto *otro = v.anadir<QLineEdit>();
+    QVERIFY(v.activar());
+    QTest::mouseClick(e, Qt::LeftButton);
+    QTRY_VERIFY(e->hasFocus());
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    if (modo == QLatin1String("teclas"))
+        QTest::keyClicks(e, entrada);
+    else
+        pegar(e, entrada);
+    QCOMPARE(e->text(), muestra);
+    QCOMPARE(e->Value(), valor);
+    // A command run from a tool bar, the cursor still here, shows the value it reads.
+    e->AplicarCambio();
+    QVERIFY(e->hasFocus());
+    QCOMPARE(e->Value(), valor);
+    double leido = 0;
+    QVERIFY(LeerNumero(e->text().isEmpty() ? QStringLiteral("0") : e->text(), &leido));
+    QCOMPARE(leido, valor);
+    // Leaving shows the same number formatted; the value does not move.
+    otro->setFocus();
+    QTRY_VERIFY(otro->hasFocus());
+    QCOMPARE(e->Value(), valor);
+    QCOMPARE(e->text(), FormatoNumero(valor, decimales));
+}
+
+// A value given from code (loaded, computed) is the one the edit shows.
+void TstLimites::numeroPuestoRedondeado()
+{
+    TkqPrecioCalc precio;
+    precio.SetValue(1234.567);
+    QCOMPARE(precio.text(), QString::fromUtf8("1234,57 €"));
+    QCOMPARE(precio.Value(), 1234.57);
+    TRxCalcEdit planta;
+    planta.SetSoloEnteros(true);
+    planta.SetValue(2.6);
+    QCOMPARE(planta.text(), QStringLiteral("3"));
+    QCOMPARE(planta.Value(), 3.0);
+    // Halves go to the even digit, in the text as in the value.
+    TRxCalcEdit medio;
+    medio.SetValue(80.125);
+    QCOMPARE(medio.text(), QStringLiteral("80,12"));
+    QCOMPARE(medio.Value(), 80.12);
+}
+
+void TstLimites::spinVaciado_data()
+{
+    QTest::addColumn<double>("minimo");
+    QTest::addColumn<double>("maximo");
+    QTest::addColumn<double>("vacio");   // < 0: not set
+    QTest::addColumn<double>("esperado");
+
+    QTest::newRow("0 a 500: 0") << 0.0 << 500.0 << -1.0 << 0.0;
+    QTest::newRow("desde 1: el límite") << 1.0 << 1e9 << -1.0 << 1.0;
+    QTest::newRow("valor vacío propio") << 1.0 << 1e9 << 20.0 << 20.0;
+}
+
+void TstLimites::spinVaciado()
+{
+    QFETCH(double, minimo);
+    QFETCH(double, maximo);
+    QFETCH(double, vacio);
+    QFETCH(double, esperado);
+
+    Ventana v;
+    auto *s = v.anadir<TRxSpinEdit>();
+    s->setRange(minimo, maximo);
+    if (vacio >= 0)
+        s->SetValorVacio(vacio);
+    s->SetValue(25);
+    auto *otro = v.anadir<QLineEdit>();
+    QVERIFY(v.activar());
+    QTest::mouseClick(s, Qt::LeftButton);
+    QTRY_VERIFY(s->hasFocus());
+    QTest::keyClick(s, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(s, Qt::Key_Delete);
+    QCOMPARE(s->text(), QString());
+    QCOMPARE(s->Value(), esperado);
+    otro->setFocus();
+    QTRY_VERIFY(otro->hasFocus());
+    QCOMPARE(s->Value(), esperado);
+    QCOMPARE(s->text(), QString::number(esperado));
+    // A number typed again is the value again.
+    QTest::mouseClick(s, Qt::LeftButton);
+    QTRY_VERIFY(s->hasFocus());
+    QTest::keyClick(s, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(s, QStringLiteral("7"));
+    QCOMPARE(s->Value(), 7.0);
+}
+
+QTEST_MAIN(TstLimites)
+#include "tst_limites.moc"

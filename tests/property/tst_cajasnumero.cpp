@@ -1,0 +1,188 @@
+// The number boxes of the property form driven as a user does: what a box
+// shows when "Grabar cambios" is pressed is what the row holds, the fees
+// included, and an emptied box stores what its column takes for empty.
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QtTest>
+#include <memory>
+
+#include "dmgen.h"
+#include "dmprv.h"
+#include "frinm.h"
+#include "frinmtab.h"
+#include "kqCtrlTb.h"
+#include "kqdataset.h"
+#include "rep_reg.h"
+#include "rxedit.h"
+#include "testutil.h"
+#include "umsg.h"
+
+using testutil::consultar;
+using testutil::editor;
+
+namespace {
+
+// The number a box shows, read as the user reads it ("1.234,56 €", "3,33 %").
+double Mostrado(const QLineEdit *e)
+{
+    QString t;
+    for (const QChar c : e->text())
+        if (c.isDigit() || c == u',' || c == u'.' || c == u'-')
+            t += c;
+    double v = 0;
+    if (!LeerNumero(t, &v))
+        qFatal("'%s' is no number", qPrintable(e->text()));
+    return v;
+}
+
+} // namespace
+
+class TstCajasNumero : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testutil::ProgramFolder> pf;
+    std::unique_ptr<Tdmgeneral> dm;
+    std::unique_ptr<Tdmprovincias> prv;
+
+    std::unique_ptr<TfrInmueble> abrir(int codigo)
+    {
+        auto f = std::make_unique<TfrInmueble>();
+        f->CodigoActual = codigo;
+        PrepararRegistro(*f, false);
+        f->show();
+        f->activateWindow();
+        if (!QTest::qWaitForWindowActive(f.get()))
+            qWarning("property form not active");
+        return f;
+    }
+    static void pestana(TfrInmueble *f, QWidget *pagina)
+    {
+        QTabBar *barra = f->TabControl->tabBar();
+        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(f->TabControl->indexOf(pagina)).center());
+        QTRY_COMPARE(f->TabControl->currentWidget(), pagina);
+    }
+    // Clicks into the box and types over what it holds; the focus stays there.
+    static void teclear(QWidget *caja, const QString &texto)
+    {
+        QTest::mouseClick(caja, Qt::LeftButton);
+        QTRY_VERIFY(caja->hasFocus());
+        QTest::keyClick(caja, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(caja, Qt::Key_Delete);
+        QTest::keyClicks(caja, texto);
+    }
+    static void grabar(TfrInmueble *f) { QTest::mouseClick(f->barra->widgetForAction(f->aGrabar), Qt::LeftButton); }
+    double columna(const char *nombre)
+    {
+        return SelectValue(QStringLiteral("select %1 from fminm where COD=5").arg(QLatin1String(nombre))).toDouble();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        pf = std::make_unique<testutil::ProgramFolder>();
+        QVERIFY(pf->ok);
+        QVERIFY(QDir().mkpath(pf->databases() + "/images"));
+        dm = std::make_unique<Tdmgeneral>();
+        prv = std::make_unique<Tdmprovincias>();
+        ExecSQL("insert into fminm (COD, DIR, P_NPLANTA, PUB_MAX_PAL) values (5, 'Cinco', 4, 25)");
+    }
+    void cleanup()
+    {
+        prv.reset();
+        dm.reset();
+        pf.reset();
+    }
+
+    // A whole-number column takes no decimals in its box; saved with the
+    // cursor still in the box.
+    void plantaEntera_data()
+    {
+        QTest::addColumn<QString>("tecleado");
+        QTest::addColumn<QString>("muestra");
+        QTest::newRow("2,5") << "2,5" << "25";
+        QTest::newRow("2.5") << "2.5" << "25";
+        QTest::newRow("sotano") << "-1" << "-1";
+    }
+    void plantaEntera()
+    {
+        QFETCH(QString, tecleado);
+        QFETCH(QString, muestra);
+        auto f = abrir(5);
+        auto *planta = editor<QLineEdit>(f.get(), "P_NPLANTA");
+        QCOMPARE(planta->text(), QStringLiteral("4"));
+        teclear(planta, tecleado);
+        QCOMPARE(planta->text(), muestra);
+        grabar(f.get());
+        QCOMPARE(pf->dialogs->texts(), QStringList());
+        QCOMPARE(columna("P_NPLANTA"), Mostrado(planta));
+        QCOMPARE(SelectValue("select typeof(P_NPLANTA) from fminm where COD=5").toString(), QStringLiteral("integer"));
+    }
+
+    // Money, surface and percent boxes show two decimals and hold them:
+    // typed digits beyond are rounded as the box shows them, also when the
+    // save is pressed with the cursor still in the box, and the fees are
+    // worked out from what the boxes show.
+    void importesComoSeMuestran()
+    {
+        auto f = abrir(5);
+        auto *venta = editor<QLineEdit>(f.get(), "PRECIOVENTA");
+        teclear(venta, "99999,999");
+        QTest::keyClick(venta, Qt::Key_Tab);
+        QCOMPARE(venta->text(), QString::fromUtf8("100000,00 €"));
+        pestana(f.get(), f->Privado);
+        const std::pair<const char *, const char *> honorarios[] = {
+            {"CON_PRECIO_MINIMO", "1234,567"}, {"CON_HONO_PCT", "3,333"}, {"CON_HONO_FIJA", "10,006"}};
+        for (const auto &[caja, texto] : honorarios) {
+            teclear(editor<QLineEdit>(f.get(), caja), QString::fromLatin1(texto));
+            QTest::keyClick(editor<QLineEdit>(f.get(), caja), Qt::Key_Tab);   // leaving works out the fees
+        }
+        QCOMPARE(editor<QLineEdit>(f.get(), "CON_PRECIO_MINIMO")->text(), QString::fromUtf8("1.234,57 €"));
+        QCOMPARE(editor<QLineEdit>(f.get(), "CON_HONO_PCT")->text(), QStringLiteral("3,33 %"));
+        auto *total = editor<QLineEdit>(f.get(), "CON_HONO_TOTAL");
+        auto *final = editor<QLineEdit>(f.get(), "CON_HONO_PRECIO");
+        // 3,33 % of 1.234,57 + 10,01 = 51,121181
+        QTRY_COMPARE(total->text(), QString::fromUtf8("51,12 €"));
+        QCOMPARE(final->text(), QString::fromUtf8("1.285,69 €"));
+        pestana(f.get(), f->General);
+        auto *sup = editor<QLineEdit>(f.get(), "SUP");
+        teclear(sup, "80,126");
+
+        grabar(f.get());
+        QCOMPARE(pf->dialogs->texts(), QStringList());
+        QVERIFY(sup->hasFocus());
+        QCOMPARE(sup->text(), QStringLiteral("80,13"));
+        for (const char *caja : {"SUP", "PRECIOVENTA", "CON_PRECIO_MINIMO", "CON_HONO_PCT", "CON_HONO_FIJA",
+                                 "CON_HONO_TOTAL", "CON_HONO_PRECIO"})
+            QVERIFY2(columna(caja) == Mostrado(editor<QLineEdit>(f.get(), caja)),
+                     qPrintable(QStringLiteral("%1: %2 stored, %3 shown")
+                                    .arg(QLatin1String(caja), QString::number(columna(caja), 'g', 17),
+                                         editor<QLineEdit>(f.get(), caja)->text())));
+        QCOMPARE(columna("CON_PRECIO_MINIMO"), 1234.57);
+        QCOMPARE(columna("CON_HONO_TOTAL"), 51.12);
+        QCOMPARE(columna("CON_HONO_PRECIO"), 1285.69);
+    }
+
+    // "Max.Palabras" emptied: 0, no limit, is stored, and the box says so
+    // once the cursor leaves it.
+    void maxPalabrasVaciado()
+    {
+        auto f = abrir(5);
+        pestana(f.get(), f->Anuncio);
+        auto *palabras = editor<TRxSpinEdit>(f.get(), "PUB_MAX_PAL");
+        QCOMPARE(palabras->text(), QStringLiteral("25"));
+        teclear(palabras, QString());
+        QCOMPARE(palabras->text(), QString());
+        QVERIFY(f->Control->Modificado());
+        grabar(f.get());
+        QCOMPARE(pf->dialogs->texts(), QStringList());
+        QCOMPARE(columna("PUB_MAX_PAL"), 0.0);
+        editor<QLineEdit>(f.get(), "PUB_CAB")->setFocus();
+        QTRY_VERIFY(!palabras->hasFocus());
+        QCOMPARE(palabras->text(), QStringLiteral("0"));
+        QCOMPARE(f->Anuncio->MaxPalabras(), 0);
+    }
+};
+
+QTEST_MAIN(TstCajasNumero)
+#include "tst_cajasnumero.moc"
