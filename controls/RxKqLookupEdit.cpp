@@ -6,7 +6,6 @@
 #include <QCollator>
 #include <QFocusEvent>
 #include <QLineEdit>
-#include <QPalette>
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -17,6 +16,7 @@
 #include "kqdataset.h"
 #include "kqdialogs.h"
 #include "kqsqlite.h"
+#include "umarca.h"
 
 #include <QLabel>
 
@@ -308,22 +308,14 @@ bool TRxKqLookupEdit::TextoSinLugar() const
     return filaDelTexto(texto) < 0 && !muestraLoRetenido(texto);
 }
 
-// A box whose text names no place shows it in red on a pink ground until
-// the text names one again.
+// A box whose text names no place is marked until the text names one again.
 void TRxKqLookupEdit::actualizarMarca()
 {
     const bool marcar = TextoSinLugar();
     if (marcar == FMarcado)
         return;
     FMarcado = marcar;
-    if (!marcar) {
-        lineEdit()->setPalette(QPalette());
-        return;
-    }
-    QPalette p = lineEdit()->palette();
-    p.setColor(QPalette::Text, QColor(0xB0, 0x00, 0x00));
-    p.setColor(QPalette::Base, QColor(0xFF, 0xE4, 0xE1));
-    lineEdit()->setPalette(p);
+    MarcarTextoRechazado(lineEdit(), marcar);
 }
 
 QString TRxKqLookupEdit::NombreCampo() const

@@ -5,14 +5,20 @@
 // one, the earlier of two equally near (in 2026: 19 is 2019, 75 is 2075,
 // 76 is 1976, 99 is 1999); the box then shows the whole year. What is typed
 // is taken on leaving the box, on Return and before every save (see
-// uedicion.h). At a save, text that is no complete date refuses it with a
-// message naming the box by its label; leaving the box with such text puts
-// back the date the box holds, so the date shown is always the one stored.
+// uedicion.h). Leaving the box with text that is no complete date keeps
+// the text as typed, marked, and any save is then refused with a message
+// naming the box by its label, so a date other than the one shown is never
+// stored (a date put back on the way to a save button would go unseen).
 #include <QDate>
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QString>
+#include <optional>
+
+#include "umarca.h"
 
 #include "uedicion.h"
 
@@ -41,13 +47,22 @@ public:
     }
 
     void TomarEdicion() override { TomarFechaEscrita(this); }
+    bool EdicionRetenida() const override { return FHayRetenido && this->lineEdit()->text() == FRetenido; }
 
 protected:
-    void focusOutEvent(QFocusEvent *evento) override
+    // Qt's box shows its date again when it is left, hidden (another tab),
+    // shown or entered: typed text that is no date is shown again, kept.
+    bool event(QEvent *evento) override
     {
-        // Text that is no date is left to the box, which puts its date back.
-        PonerFechaEscrita(this);
-        Caja::focusOutEvent(evento);
+        const QEvent::Type tipo = evento->type();
+        if (tipo != QEvent::FocusOut && tipo != QEvent::FocusIn && tipo != QEvent::Hide && tipo != QEvent::Show)
+            return Caja::event(evento);
+        const bool dejando = tipo == QEvent::FocusOut || (tipo == QEvent::Hide && this->hasFocus());
+        const std::optional<QString> texto = TextoNoTomado(dejando);
+        const bool hecho = Caja::event(evento);
+        if (texto)
+            Retener(*texto);
+        return hecho;
     }
     void keyPressEvent(QKeyEvent *evento) override
     {
@@ -55,6 +70,46 @@ protected:
             PonerFechaEscrita(this);
         Caja::keyPressEvent(evento);
     }
+
+private:
+    // The text kept, or, when `dejando` (the box is being left), typed text
+    // that is no date; none when the box holds what it shows.
+    std::optional<QString> TextoNoTomado(bool dejando)
+    {
+        if (EdicionRetenida())
+            return FRetenido;
+        if (!dejando || PonerFechaEscrita(this))
+            return std::nullopt;
+        return this->lineEdit()->text();
+    }
+
+    void Retener(const QString &texto)
+    {
+        if (!FConectado) {
+            FConectado = true;
+            // Any other text (typed, a date set by the program, or the date
+            // Qt's box shows again when a click enters it) ends it.
+            const auto comprobar = [this] {
+                if (FHayRetenido && this->lineEdit()->text() != FRetenido) {
+                    FHayRetenido = false;
+                    MarcarTextoRechazado(this->lineEdit(), false);
+                }
+            };
+            QObject::connect(this->lineEdit(), &QLineEdit::textChanged, this, comprobar);
+            QObject::connect(this->lineEdit(), &QLineEdit::cursorPositionChanged, this, comprobar);
+            QObject::connect(this->lineEdit(), &QLineEdit::selectionChanged, this, comprobar);
+        }
+        FRetenido = texto;
+        FHayRetenido = true;
+        // Unheard by Qt's box, which would read the text into a date again.
+        const QSignalBlocker callado(this->lineEdit());
+        this->lineEdit()->setText(texto);
+        MarcarTextoRechazado(this->lineEdit(), true);
+    }
+
+    QString FRetenido;   // typed text that is no date, shown since the box was left
+    bool FHayRetenido = false;
+    bool FConectado = false;
 };
 
 // A date with the time of day it was given, which a save keeps.

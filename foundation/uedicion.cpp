@@ -11,7 +11,10 @@ void TomarEdicionPendiente(QWidget *forma)
          w = w->parentWidget()) {
         if (auto *editor = dynamic_cast<TEdicionPendiente *>(w)) {
             editor->TomarEdicion();
-            return;
+            break;
         }
     }
+    for (QWidget *w : forma->findChildren<QWidget *>())
+        if (auto *editor = dynamic_cast<TEdicionPendiente *>(w); editor && editor->EdicionRetenida())
+            editor->TomarEdicion();
 }

@@ -13,9 +13,14 @@ public:
     // Makes the typed text the editor's value. Raises, naming the field,
     // when the text cannot be read; the editor then keeps it as typed.
     virtual void TomarEdicion() = 0;
+    // The editor was left showing typed text it could not take (kept so,
+    // marked, for the user to correct): a save must not go through on the
+    // value it still holds.
+    virtual bool EdicionRetenida() const { return false; }
 };
 
-// TomarEdicion of the editor that has the focus in `forma`: the focused
-// widget itself or the one that holds it (a picture panel holds its
-// description's edit). Nothing when the focus is elsewhere.
+// TomarEdicion of the editor that has the focus in `forma` (the focused
+// widget itself or the one that holds it: a picture panel holds its
+// description's edit), then of every editor of `forma` left with text it
+// could not take.
 void TomarEdicionPendiente(QWidget *forma);

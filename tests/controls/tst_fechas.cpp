@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "kqdataset.h"
 #include "kqfecha.h"
 
 class TestFechas : public QObject {
@@ -66,17 +67,31 @@ void TestFechas::leerFechaEscrita()
     QCOMPARE(LeerFechaEscrita(texto, 2026), fecha);
 }
 
+// Clicks into the box, rubs out the year and types `ano` over it, as a user does.
+static void teclearAno(QDateTimeEdit *caja, const QString &ano)
+{
+    auto *texto = caja->findChild<QLineEdit *>();
+    QVERIFY(texto);
+    QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(8, texto->height() / 2));
+    QTRY_VERIFY(caja->hasFocus());
+    QTest::keyClick(caja, Qt::Key_End);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(caja, Qt::Key_Backspace);
+    QTest::keyClicks(caja, ano);
+}
+
 void TestFechas::cajaTomaLoEscrito_data()
 {
     QTest::addColumn<bool>("soloFecha");   // TkqSoloFechaEdit, else TkqFechaEdit
     QTest::addColumn<QString>("ano");      // typed over the year of 14/01/2026
     QTest::addColumn<bool>("intro");       // Return, else the pointer on another editor
-    QTest::addColumn<QDate>("fecha");      // shown and held afterwards
+    QTest::addColumn<QDate>("fecha");      // held afterwards, and shown unless the text is kept
+    QTest::addColumn<bool>("retenido");    // the typed text stays, marked, to be corrected
     for (const bool solo : {false, true}) {
         const char *clase = solo ? "solo fecha" : "fecha y hora";
-        QTest::addRow("%s, 19, intro", clase) << solo << "19" << true << QDate(2019, 1, 14);
-        QTest::addRow("%s, 19, salir", clase) << solo << "19" << false << QDate(2019, 1, 14);
-        QTest::addRow("%s, 1, salir: vuelve la suya", clase) << solo << "1" << false << QDate(2026, 1, 14);
+        QTest::addRow("%s, 19, intro", clase) << solo << "19" << true << QDate(2019, 1, 14) << false;
+        QTest::addRow("%s, 19, salir", clase) << solo << "19" << false << QDate(2019, 1, 14) << false;
+        QTest::addRow("%s, 1, salir: queda lo escrito", clase) << solo << "1" << false << QDate(2026, 1, 14) << true;
     }
 }
 
@@ -103,12 +118,9 @@ void TestFechas::cajaTomaLoEscrito()
     QVERIFY(QTest::qWaitForWindowActive(&ventana));
 
     auto *texto = caja->findChild<QLineEdit *>();
-    QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(8, texto->height() / 2));
-    QTRY_VERIFY(caja->hasFocus());
-    QTest::keyClick(caja, Qt::Key_End);
-    for (int i = 0; i < 4; ++i)
-        QTest::keyClick(caja, Qt::Key_Backspace);
-    QTest::keyClicks(caja, ano);
+    teclearAno(caja, ano);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(caja->text(), QStringLiteral("14/01/") + ano);
     if (intro) {
         QTest::keyClick(caja, Qt::Key_Return);
@@ -117,10 +129,48 @@ void TestFechas::cajaTomaLoEscrito()
         QTRY_VERIFY(otro->hasFocus());
     }
 
-    QCOMPARE(caja->text(), fecha.toString(QStringLiteral("dd/MM/yyyy")));
+    QFETCH(bool, retenido);
+    auto *pendiente = dynamic_cast<TEdicionPendiente *>(caja);
+    QVERIFY(pendiente);
+    QCOMPARE(pendiente->EdicionRetenida(), retenido);
+    QCOMPARE(caja->text(), retenido ? QStringLiteral("14/01/") + ano : fecha.toString(QStringLiteral("dd/MM/yyyy")));
     QCOMPARE(caja->dateTime(), QDateTime(fecha, hora));
     // A change of date is told, so that the form marks it.
     QCOMPARE(cambios.isEmpty(), fecha == QDate(2026, 1, 14));
+    if (!retenido)
+        return;
+    // A click into the box shows its date again, unmarked, to be typed over.
+    QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(8, texto->height() / 2));
+    QTRY_VERIFY(caja->hasFocus());
+    QCOMPARE(caja->text(), QStringLiteral("14/01/2026"));
+    QVERIFY(!pendiente->EdicionRetenida());
+    QCOMPARE(texto->palette(), caja->palette());
+    QTest::keyClick(caja, Qt::Key_End);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(caja, Qt::Key_Backspace);
+    QTest::keyClicks(caja, QStringLiteral("19"));
+    QTest::mouseClick(otro, Qt::LeftButton);
+    QTRY_VERIFY(otro->hasFocus());
+    QVERIFY(!pendiente->EdicionRetenida());
+    QCOMPARE(caja->text(), QStringLiteral("14/01/2019"));
+    QCOMPARE(caja->dateTime(), QDateTime(QDate(2019, 1, 14), hora));
+
+    // Typed wrong again, then hidden and shown (another tab): the text is
+    // still there, a save cannot take it, and a date set by the program ends it.
+    teclearAno(caja, ano);
+    if (QTest::currentTestFailed())
+        return;
+    QTest::mouseClick(otro, Qt::LeftButton);
+    QTRY_VERIFY(otro->hasFocus());
+    ventana.hide();
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QVERIFY(pendiente->EdicionRetenida());
+    QCOMPARE(caja->text(), QStringLiteral("14/01/") + ano);
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, pendiente->TomarEdicion());
+    caja->setDateTime(QDateTime(QDate(2020, 2, 2), hora));
+    QVERIFY(!pendiente->EdicionRetenida());
+    QCOMPARE(caja->text(), QStringLiteral("02/02/2020"));
 }
 
 QTEST_MAIN(TestFechas)

@@ -119,8 +119,11 @@ void TestFechas::fechaAlta_data()
     QTest::newRow("19, Esc sí") << "19" << "esc" << "2019-01-14" << QStringList{kPregunta};
     QTest::newRow("1, barra: rechazada") << "1" << "barra" << "2026-01-14" << QStringList{refusal};
     QTest::newRow("1, ventana sí: rechazada") << "1" << "ventana" << "2026-01-14" << QStringList{kPregunta, refusal};
-    // Leaving the box puts back the date it holds: that one is shown and stored.
-    QTest::newRow("1, botón: vuelve la guardada") << "1" << "boton" << "2026-01-14" << QStringList();
+    // Leaving the box keeps what was typed: the click on a save button
+    // (which takes the focus first) is refused too.
+    QTest::newRow("1, salir y barra: rechazada") << "1" << "salir y barra" << "2026-01-14" << QStringList{refusal};
+    QTest::newRow("1, botón: rechazada") << "1" << "boton" << "2026-01-14" << QStringList{refusal};
+    QTest::newRow("1, otra pestaña y botón: rechazada") << "1" << "pestana y boton" << "2026-01-14" << QStringList{refusal};
 }
 
 // "Fecha alta" of the property form.
@@ -153,6 +156,17 @@ void TestFechas::fechaAlta()
         QTRY_VERIFY(dir->hasFocus());
         QTest::mouseClick(barra, Qt::LeftButton);
     } else if (como == QLatin1String("boton")) {
+        QTest::mouseClick(f->TBXButton1, Qt::LeftButton);
+    } else if (como == QLatin1String("pestana y boton")) {
+        // To the pictures and back, then the button.
+        auto *pestanas = f->findChild<QTabWidget *>();
+        QVERIFY(pestanas);
+        QTabBar *barraPestanas = pestanas->tabBar();
+        QTest::mouseClick(barraPestanas, Qt::LeftButton, {}, barraPestanas->tabRect(1).center());
+        QCOMPARE(pestanas->currentIndex(), 1);
+        QTest::mouseClick(barraPestanas, Qt::LeftButton, {}, barraPestanas->tabRect(0).center());
+        QCOMPARE(pestanas->currentIndex(), 0);
+        QCOMPARE(fecha->text(), QStringLiteral("14/01/1"));
         QTest::mouseClick(f->TBXButton1, Qt::LeftButton);
     } else if (como == QLatin1String("ventana")) {
         f->close();
@@ -188,6 +202,7 @@ void TestFechas::fechaDeDialogo_data()
         QTest::addRow("%s, 19, Esc sí", dialogo) << d << "19" << "esc" << "2019-01-14" << QStringList{kPregunta};
         QTest::addRow("%s, 1, Esc sí: rechazada", dialogo)
             << d << "1" << "esc" << "2026-01-14" << QStringList{kPregunta, refusal};
+        QTest::addRow("%s, 1, botón: rechazada", dialogo) << d << "1" << "boton" << "2026-01-14" << QStringList{refusal};
     }
 }
 
@@ -231,7 +246,7 @@ void TestFechas::fechaDeDialogo()
     QCOMPARE(carpeta->dialogs->texts(), mensajes);
     QCOMPARE(consultar(QStringLiteral("select substr(FECHA, 1, 10) from %1 where COD=5 and ORDEN=1").arg(tabla)),
              Filas({{guardada}}));
-    if (mensajes.size() == 2) {
+    if (mensajes.contains(Rechazo(QStringLiteral("14/01/1"), QStringLiteral("Fecha")))) {
         QVERIFY(f->isVisible());
         QCOMPARE(fecha->text(), QStringLiteral("14/01/1"));
     } else {
@@ -250,9 +265,9 @@ void TestFechas::fechaDeAlta_data()
     QTest::newRow("19, botón") << "19" << "boton" << "14/01/2019" << QStringList();
     QTest::newRow("19, menú") << "19" << "menu" << "14/01/2019" << QStringList();
     QTest::newRow("19, orden sin salir") << "19" << "orden" << "14/01/2019" << QStringList();
-    QTest::newRow("1, orden sin salir: rechazada")
-        << "1" << "orden" << "14/01/2026"
-        << QStringList{Rechazo(QStringLiteral("14/01/1"), QStringLiteral("Fecha de alta"))};
+    const QStringList refusal{Rechazo(QStringLiteral("14/01/1"), QStringLiteral("Fecha de alta"))};
+    QTest::newRow("1, orden sin salir: rechazada") << "1" << "orden" << "14/01/2026" << refusal;
+    QTest::newRow("1, botón: rechazada") << "1" << "boton" << "14/01/2026" << refusal;
 }
 
 // "Fecha de alta" of the agency data, stored in main.ini.
