@@ -110,6 +110,12 @@ void TRxCalcEdit::AplicarCambio()
     Mostrar();
 }
 
+void TRxCalcEdit::TomarEdicion()
+{
+    AplicarCambio();
+    emit EdicionTomada();
+}
+
 bool TRxCalcEdit::TextoValido() const
 {
     double v = 0;

@@ -4,12 +4,15 @@
 #include <QLineEdit>
 #include <optional>
 
+#include "uedicion.h"
+
 // Number edit: shows its value formatted while it has no focus and the
 // plain number while it is edited. Reads Spanish input ("1.234,5").
 // It holds what it shows: its value is rounded to the decimals shown,
 // typed or set from code. An edit of whole numbers only takes no decimal
 // separator at all.
-class TRxCalcEdit : public QLineEdit
+
+class TRxCalcEdit : public QLineEdit, public TEdicionPendiente
 {
     Q_OBJECT
 public:
@@ -23,6 +26,9 @@ public:
     // does), so that a command run with the cursor still here sees the
     // text it stores; text that is no number stays as typed.
     void AplicarCambio();
+    // Before a save with the cursor here: AplicarCambio, then EdicionTomada,
+    // so what leaving the edit works out (the fees) is worked out too.
+    void TomarEdicion() override;
     // False when the user left text that is not a number.
     bool TextoValido() const;
 
@@ -32,6 +38,9 @@ public:
     // pasted is refused), for a whole-number column.
     bool SoloEnteros() const { return FSoloEnteros; }
     void SetSoloEnteros(bool si);
+
+signals:
+    void EdicionTomada();
 
 protected:
     virtual QString TextoPresentacion(double valor) const;

@@ -593,9 +593,12 @@ TpagPrivado::TpagPrivado(QWidget *parent) : QWidget(parent)
     l->addStretch();
     connect(TBXButton3, &QPushButton::clicked, this, &TpagPrivado::copiarDatos);
     connect(TBXButton4, &QPushButton::clicked, this, &TpagPrivado::traspasarPrecio);
-    for (QWidget *w : {static_cast<QWidget *>(CON_PRECIO_MINIMO), static_cast<QWidget *>(CON_HONO_PCT),
-                       static_cast<QWidget *>(CON_HONO_FIJA)})
+    for (TRxCalcEdit *w : {static_cast<TRxCalcEdit *>(CON_PRECIO_MINIMO), static_cast<TRxCalcEdit *>(CON_HONO_PCT),
+                           static_cast<TRxCalcEdit *>(CON_HONO_FIJA)}) {
         w->installEventFilter(this);
+        // A save with the cursor still in the box works them out first.
+        connect(w, &TRxCalcEdit::EdicionTomada, this, &TpagPrivado::honorariosEditados);
+    }
 }
 
 bool TpagPrivado::eventFilter(QObject *objeto, QEvent *evento)

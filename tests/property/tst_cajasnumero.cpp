@@ -163,6 +163,29 @@ private Q_SLOTS:
         QCOMPARE(columna("CON_HONO_PRECIO"), 1285.69);
     }
 
+    // A fee typed and saved from the tool bar with the cursor still in its
+    // box: the fees are worked out from it before the save, as leaving the
+    // box does, so the total stored is the one the boxes then show.
+    void honorariosSinSalir()
+    {
+        auto f = abrir(5);
+        pestana(f.get(), f->Privado);
+        auto *minimo = editor<QLineEdit>(f.get(), "CON_PRECIO_MINIMO");
+        teclear(minimo, "1000");
+        QTest::keyClick(minimo, Qt::Key_Tab);
+        auto *pct = editor<QLineEdit>(f.get(), "CON_HONO_PCT");
+        teclear(pct, "5");
+        grabar(f.get());
+        QCOMPARE(pf->dialogs->texts(), QStringList());
+        QVERIFY(pct->hasFocus());
+        QVERIFY(!f->Control->Modificado());
+        QCOMPARE(columna("CON_HONO_PCT"), 5.0);
+        QCOMPARE(columna("CON_HONO_TOTAL"), 50.0);
+        QCOMPARE(columna("CON_HONO_PRECIO"), 1050.0);
+        for (const char *caja : {"CON_HONO_TOTAL", "CON_HONO_PRECIO"})
+            QCOMPARE(Mostrado(editor<QLineEdit>(f.get(), caja)), columna(caja));
+    }
+
     // "Max.Palabras" emptied: 0, no limit, is stored, and the box says so
     // once the cursor leaves it.
     void maxPalabrasVaciado()
