@@ -16,6 +16,7 @@
 #include "kqdataset.h"
 #include "rep_reg.h"
 #include "rxedit.h"
+#include "fichainmueble.h"
 #include "testutil.h"
 #include "umsg.h"
 
@@ -45,23 +46,8 @@ class TstCajasNumero : public QObject {
     std::unique_ptr<Tdmgeneral> dm;
     std::unique_ptr<Tdmprovincias> prv;
 
-    std::unique_ptr<TfrInmueble> abrir(int codigo)
-    {
-        auto f = std::make_unique<TfrInmueble>();
-        f->CodigoActual = codigo;
-        PrepararRegistro(*f, false);
-        f->show();
-        f->activateWindow();
-        if (!QTest::qWaitForWindowActive(f.get()))
-            qWarning("property form not active");
-        return f;
-    }
-    static void pestana(TfrInmueble *f, QWidget *pagina)
-    {
-        QTabBar *barra = f->TabControl->tabBar();
-        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(f->TabControl->indexOf(pagina)).center());
-        QTRY_COMPARE(f->TabControl->currentWidget(), pagina);
-    }
+    static std::unique_ptr<TfrInmueble> abrir(int codigo) { return AbrirFicha(codigo); }
+    static void pestana(TfrInmueble *f, QWidget *pagina) { ElegirPestana(f, pagina); }
     // Clicks into the box and types over what it holds; the focus stays there.
     static void teclear(QWidget *caja, const QString &texto)
     {

@@ -23,6 +23,7 @@
 #include "kqCtrlTb.h"
 #include "kqdataset.h"
 #include "rep_reg.h"
+#include "fichainmueble.h"
 #include "testutil.h"
 
 using testutil::consultar;
@@ -35,24 +36,8 @@ class TstTextoLimite : public QObject {
     std::unique_ptr<Tdmgeneral> dm;
     std::unique_ptr<Tdmprovincias> prv;
 
-    std::unique_ptr<TfrInmueble> abrir(int codigo)
-    {
-        auto f = std::make_unique<TfrInmueble>();
-        f->CodigoActual = codigo;
-        PrepararRegistro(*f, false);
-        f->show();
-        f->activateWindow();
-        if (!QTest::qWaitForWindowActive(f.get()))
-            qWarning("property form not active");
-        return f;
-    }
-    // Clicks the tab, as the user does.
-    static void pestana(TfrInmueble *f, QWidget *pagina)
-    {
-        QTabBar *barra = f->TabControl->tabBar();
-        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(f->TabControl->indexOf(pagina)).center());
-        QTRY_COMPARE(f->TabControl->currentWidget(), pagina);
-    }
+    static std::unique_ptr<TfrInmueble> abrir(int codigo) { return AbrirFicha(codigo); }
+    static void pestana(TfrInmueble *f, QWidget *pagina) { ElegirPestana(f, pagina); }
     // Clicks into the remarks and goes to the end of their text.
     static void alFinal(QPlainTextEdit *m)
     {
