@@ -18,9 +18,8 @@
 #include <QString>
 #include <optional>
 
-#include "umarca.h"
-
 #include "uedicion.h"
+#include "umarca.h"
 
 // The year that the last two digits `dosCifras` (0..99) stand for, seen from the year `actual`.
 int AnoDeDosCifras(int dosCifras, int actual);

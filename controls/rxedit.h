@@ -11,7 +11,6 @@
 // It holds what it shows: its value is rounded to the decimals shown,
 // typed or set from code. An edit of whole numbers only takes no decimal
 // separator at all.
-
 class TRxCalcEdit : public QLineEdit, public TEdicionPendiente
 {
     Q_OBJECT
