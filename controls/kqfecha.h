@@ -1,117 +1,117 @@
 #pragma once
-// The suite's date boxes: "dd/MM/yyyy" with a calendar.
+// The suite's date boxes: a line edit that keeps what is typed, with a
+// calendar button.
 //
-// A year typed with two digits is the year ending in them nearest to this
-// one, the earlier of two equally near (in 2026: 19 is 2019, 75 is 2075,
-// 76 is 1976, 99 is 1999); the box then shows the whole year. What is typed
-// is taken on leaving the box, on Return and before every save (see
-// uedicion.h). Leaving the box with text that is no complete date keeps
-// the text as typed, marked, and any save is then refused with a message
-// naming the box by its label, so a date other than the one shown is never
-// stored (a date put back on the way to a save button would go unseen).
+// A date is typed as people type dates: day and month of one or two
+// digits, "/", "-" or "." between them, the year of two or four digits. A
+// year of two digits is the year ending in them nearest to this one, the
+// earlier of two equally near (in 2026: 19 is 2019, 75 is 2075, 76 is
+// 1976, 99 is 1999). The text is read only when it is taken: on leaving
+// the box, on Return and before every save (see uedicion.h); the box then
+// shows the date whole ("dd/MM/yyyy"). Text that is no date is never
+// turned into another one: it stays as typed, marked, and any save is
+// refused with a message naming the box by its label, until the box shows
+// a date again (typed, picked in the calendar or put back by the program).
+//
+// Typing a separator just before the one already there steps over it and
+// selects the next part, so a date typed over the selected day fills the
+// day, the month and the year in turn. Up and Down step the part the
+// cursor is in.
 #include <QDate>
-#include <QDateEdit>
-#include <QDateTimeEdit>
-#include <QKeyEvent>
+#include <QDateTime>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QString>
-#include <optional>
+#include <QTime>
 
 #include "uedicion.h"
-#include "umarca.h"
+
+class QCalendarWidget;
+class QFrame;
 
 // The year that the last two digits `dosCifras` (0..99) stand for, seen from the year `actual`.
 int AnoDeDosCifras(int dosCifras, int actual);
 
-// The date written as day/month/year, the year with two or four digits;
-// invalid when the text is none.
+// The date written as day, month and year, the year with two or four
+// digits; invalid when the text is none.
 QDate LeerFechaEscrita(const QString &texto, int anoActual);
 
-// The box's typed text as its date. False, and the box as it was, when the
-// text is no date the box can hold.
-bool PonerFechaEscrita(QDateTimeEdit *caja);
-// PonerFechaEscrita, raising when it fails: the message names the box by
-// the text of the label that leads to it.
-void TomarFechaEscrita(QDateTimeEdit *caja);
-
-// The behaviour above on a Qt date box class.
-template <class Caja>
-class TkqCajaFecha : public Caja, public TEdicionPendiente {
+class TkqCajaFecha : public QLineEdit, public TEdicionPendiente {
+    Q_OBJECT
 public:
-    explicit TkqCajaFecha(QWidget *parent = nullptr) : Caja(parent)
-    {
-        this->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        this->setCalendarPopup(true);
-    }
+    // The first and last dates a box takes.
+    static const QDate Primera;
+    static const QDate Ultima;
 
-    void TomarEdicion() override { TomarFechaEscrita(this); }
-    bool EdicionRetenida() const override { return FHayRetenido && this->lineEdit()->text() == FRetenido; }
+    QDate date() const { return FFecha; }
+    // Invalid while the box holds no date.
+    QDateTime dateTime() const { return FFecha.isValid() ? QDateTime(FFecha, FHora) : QDateTime(); }
+    // Each shows its date, unmarked; an invalid date empties the box. The
+    // time of day stays unless a date-time brings its own.
+    void setDate(QDate fecha);
+    void setDateTime(const QDateTime &valor);
+
+    // A box that may hold no date is stored empty when emptied; one that
+    // may not refuses the save.
+    void SetSinFechaPermitida(bool permitida) { FSinFechaPermitida = permitida; }
+    bool SinFecha() const { return !FFecha.isValid(); }
+
+    // The calendar the button opens.
+    QCalendarWidget *calendarWidget();
+
+    // The typed text as the box's date. False, with the text kept and
+    // marked, when it is none.
+    bool TomarTexto();
+    // TomarTexto, raising when it fails: the message names the box by the
+    // text of the label that leads to it.
+    void TomarEdicion() override;
+    bool EdicionRetenida() const override { return text() != TextoDeFecha(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void dateChanged(QDate fecha);
+    void dateTimeChanged(const QDateTime &valor);
 
 protected:
-    // Qt's box shows its date again when it is left, hidden (another tab),
-    // shown or entered: typed text that is no date is shown again, kept.
-    bool event(QEvent *evento) override
-    {
-        const QEvent::Type tipo = evento->type();
-        if (tipo != QEvent::FocusOut && tipo != QEvent::FocusIn && tipo != QEvent::Hide && tipo != QEvent::Show)
-            return Caja::event(evento);
-        const bool dejando = tipo == QEvent::FocusOut || (tipo == QEvent::Hide && this->hasFocus());
-        const std::optional<QString> texto = TextoNoTomado(dejando);
-        const bool hecho = Caja::event(evento);
-        if (texto)
-            Retener(*texto);
-        return hecho;
-    }
-    void keyPressEvent(QKeyEvent *evento) override
-    {
-        if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter)
-            PonerFechaEscrita(this);
-        Caja::keyPressEvent(evento);
-    }
+    // `conHora`: the box keeps the time of day it is given, and a save keeps
+    // it; otherwise its dates start at midnight.
+    TkqCajaFecha(bool conHora, QWidget *parent);
+
+    void keyPressEvent(QKeyEvent *evento) override;
+    void focusOutEvent(QFocusEvent *evento) override;
+    void hideEvent(QHideEvent *evento) override;
 
 private:
-    // The text kept, or, when `dejando` (the box is being left), typed text
-    // that is no date; none when the box holds what it shows.
-    std::optional<QString> TextoNoTomado(bool dejando)
-    {
-        if (EdicionRetenida())
-            return FRetenido;
-        if (!dejando || PonerFechaEscrita(this))
-            return std::nullopt;
-        return this->lineEdit()->text();
-    }
+    QString TextoDeFecha() const;
+    // The date and time shown, unmarked; the signals when they changed.
+    void Poner(QDate fecha, QTime hora);
+    // The date of `texto`, when it is one the box takes.
+    QDate Leer(const QString &texto) const;
+    void Marcar(bool marcada);
+    bool SaltarSeparador(const QString &tecleado);
+    void Paso(int pasos);
+    void AbrirCalendario();
 
-    void Retener(const QString &texto)
-    {
-        if (!FConectado) {
-            FConectado = true;
-            // Any other text (typed, a date set by the program, or the date
-            // Qt's box shows again when a click enters it) ends it.
-            const auto comprobar = [this] {
-                if (FHayRetenido && this->lineEdit()->text() != FRetenido) {
-                    FHayRetenido = false;
-                    MarcarTextoRechazado(this->lineEdit(), false);
-                }
-            };
-            QObject::connect(this->lineEdit(), &QLineEdit::textChanged, this, comprobar);
-            QObject::connect(this->lineEdit(), &QLineEdit::cursorPositionChanged, this, comprobar);
-            QObject::connect(this->lineEdit(), &QLineEdit::selectionChanged, this, comprobar);
-        }
-        FRetenido = texto;
-        FHayRetenido = true;
-        // Unheard by Qt's box, which would read the text into a date again.
-        const QSignalBlocker callado(this->lineEdit());
-        this->lineEdit()->setText(texto);
-        MarcarTextoRechazado(this->lineEdit(), true);
-    }
-
-    QString FRetenido;   // typed text that is no date, shown since the box was left
-    bool FHayRetenido = false;
-    bool FConectado = false;
+    const bool FConHora;
+    bool FSinFechaPermitida = false;
+    bool FMarcada = false;
+    QDate FFecha;
+    QTime FHora = QTime(0, 0);
+    QFrame *FEmergente = nullptr;
+    QCalendarWidget *FCalendario = nullptr;
 };
 
 // A date with the time of day it was given, which a save keeps.
-using TkqFechaEdit = TkqCajaFecha<QDateTimeEdit>;
+class TkqFechaEdit : public TkqCajaFecha {
+    Q_OBJECT
+public:
+    explicit TkqFechaEdit(QWidget *parent = nullptr) : TkqCajaFecha(true, parent) {}
+};
+
 // A date alone.
-using TkqSoloFechaEdit = TkqCajaFecha<QDateEdit>;
+class TkqSoloFechaEdit : public TkqCajaFecha {
+    Q_OBJECT
+public:
+    explicit TkqSoloFechaEdit(QWidget *parent = nullptr) : TkqCajaFecha(false, parent) {}
+};

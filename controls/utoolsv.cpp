@@ -11,11 +11,12 @@
 #include "RxKqLookupEdit.h"
 #include "kqComboBox.h"
 #include "kqedit.h"
+#include "kqfecha.h"
 #include "rxedit.h"
 
 namespace {
 
-enum class Clase { Ninguna, Picker, Codigo, Combo, Edit, Numero, Spin, Fecha, Check, Memo };
+enum class Clase { Ninguna, Picker, Codigo, Combo, Edit, Numero, Spin, CajaFecha, Fecha, Check, Memo };
 
 // Most specific class first: pickers and code combos are combos too.
 Clase ClaseDe(QObject *o)
@@ -26,6 +27,7 @@ Clase ClaseDe(QObject *o)
     if (qobject_cast<TkqEditCustom *>(o)) return Clase::Edit;
     if (qobject_cast<TRxCalcEdit *>(o)) return Clase::Numero;
     if (qobject_cast<TRxSpinEdit *>(o)) return Clase::Spin;
+    if (qobject_cast<TkqCajaFecha *>(o)) return Clase::CajaFecha;
     if (qobject_cast<QDateTimeEdit *>(o)) return Clase::Fecha;
     if (qobject_cast<QCheckBox *>(o)) return Clase::Check;
     if (qobject_cast<QPlainTextEdit *>(o)) return Clase::Memo;
@@ -94,6 +96,16 @@ void Grabar(QObject *o, Clase clase, TField *f)
     case Clase::Spin:
         f->SetAsFloat(static_cast<TRxSpinEdit *>(o)->Value());
         break;
+    case Clase::CajaFecha: {
+        // Typed text as the date it shows (a tool-bar button takes no focus).
+        auto *d = static_cast<TkqCajaFecha *>(o);
+        d->TomarEdicion();
+        if (d->SinFecha())
+            f->Clear();
+        else
+            f->SetAsDateTime(d->dateTime());
+        break;
+    }
     case Clase::Fecha: {
         auto *d = static_cast<QDateTimeEdit *>(o);
         if (MuestraSinFecha(d))
@@ -139,6 +151,10 @@ void Cargar(QObject *o, Clase clase, TField *f)
         break;
     case Clase::Spin:
         static_cast<TRxSpinEdit *>(o)->SetValue(f->AsFloat());
+        break;
+    case Clase::CajaFecha:
+        // NULL shows empty; a date keeps the box's time of day.
+        static_cast<TkqCajaFecha *>(o)->setDate(f->IsNull() ? QDate() : f->AsDateTime().date());
         break;
     case Clase::Fecha: {
         auto *d = static_cast<QDateTimeEdit *>(o);

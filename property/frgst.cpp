@@ -2,7 +2,6 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,16 +14,6 @@
 #include "kqfecha.h"
 #include "kqidm.h"
 #include "umsg.h"
-
-namespace {
-
-// An expense stored without a date shows blank and stays without one.
-void PonerFecha(QDateTimeEdit *d, const QDateTime &valor)
-{
-    d->setDateTime(valor.isValid() ? valor : d->minimumDateTime());
-}
-
-} // namespace
 
 TfrGasto::TfrGasto(QWidget *parent)
     : TfrSubregistro(QStringLiteral("FMGST"), parent), tbGasto(Tabla)
@@ -53,8 +42,8 @@ TfrGasto::TfrGasto(QWidget *parent)
 
     edfecha = new TkqFechaEdit(this);
     edfecha->setObjectName(QStringLiteral("edfecha"));
-    edfecha->setMinimumDateTime(FechaNula.startOfDay());
-    edfecha->setSpecialValueText(QStringLiteral(" "));
+    // An expense stored without a date shows blank and stays without one.
+    edfecha->SetSinFechaPermitida(true);
     lbFecha->setBuddy(edfecha);
 
     lbImporte = new QLabel(QStringLiteral("Importe"), this);
@@ -100,7 +89,8 @@ TfrGasto::TfrGasto(QWidget *parent)
     // modified. The amount reformats itself on focus changes, so only
     // edits count there.
     connect(edGasto, &QComboBox::editTextChanged, this, &TfrGasto::Modificado);
-    connect(edfecha, &QDateTimeEdit::dateTimeChanged, this, &TfrGasto::Modificado);
+    connect(edfecha, &QLineEdit::textEdited, this, &TfrGasto::Modificado);
+    connect(edfecha, &TkqFechaEdit::dateTimeChanged, this, &TfrGasto::Modificado);
     if (QCalendarWidget *cal = edfecha->calendarWidget())
         connect(cal, &QCalendarWidget::clicked, this, &TfrGasto::Modificado);
     connect(edImporte, &QLineEdit::textEdited, this, &TfrGasto::Modificado);
@@ -114,7 +104,7 @@ void TfrGasto::CargarDatos()
     const QString tipo = tbGasto->FieldByName(QStringLiteral("TIPO"))->AsString();
     edGasto->setCurrentIndex(edGasto->findText(tipo));
     edGasto->setEditText(tipo);
-    PonerFecha(edfecha, tbGasto->FieldByName(QStringLiteral("FECHA"))->AsDateTime());
+    edfecha->setDateTime(tbGasto->FieldByName(QStringLiteral("FECHA"))->AsDateTime());
     edImporte->SetValue(tbGasto->FieldByName(QStringLiteral("IMPORTE"))->AsFloat());
     PonerTextoMemo(edNotas, tbGasto->FieldByName(QStringLiteral("OBS"))->AsString());
 }
@@ -139,7 +129,7 @@ void TfrGasto::GrabarDatos()
         campo->Clear();
     else
         campo->SetAsString(tipo.left(MaxTipo));
-    if (SinFecha(edfecha))
+    if (edfecha->SinFecha())
         tbGasto->FieldByName(QStringLiteral("FECHA"))->Clear();
     else
         tbGasto->FieldByName(QStringLiteral("FECHA"))->SetAsDateTime(edfecha->dateTime());

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QLabel;
+class TkqFechaEdit;
 class TkqPrecioCalc;
 
 class TfrGasto : public TfrSubregistro {
@@ -24,7 +25,7 @@ public:
     QLabel *lbTipo;
     QComboBox *edGasto;
     QLabel *lbFecha;
-    QDateTimeEdit *edfecha;
+    TkqFechaEdit *edfecha;
     QLabel *lbImporte;
     TkqPrecioCalc *edImporte;
     QLabel *lbNotas;

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -39,6 +38,7 @@
 #include "kqdataset.h"
 #include "kqdialogs.h"
 #include "kqedit.h"
+#include "kqfecha.h"
 #include "kqxmlprinter.h"
 #include "rxedit.h"
 #include "umsg.h"
@@ -335,8 +335,10 @@ void TfrInmueble::ConectarCambios()
         connect(c, &QComboBox::activated, this, &TfrInmueble::Marcar);
         connect(c->lineEdit(), &QLineEdit::textEdited, this, &TfrInmueble::Marcar);
     }
-    for (QDateTimeEdit *d : findChildren<QDateTimeEdit *>())
-        connect(d, &QDateTimeEdit::dateTimeChanged, this, &TfrInmueble::Marcar);
+    for (TkqCajaFecha *d : findChildren<TkqCajaFecha *>()) {
+        connect(d, &QLineEdit::textEdited, this, &TfrInmueble::Marcar);
+        connect(d, &TkqCajaFecha::dateTimeChanged, this, &TfrInmueble::Marcar);
+    }
     // Number edits reformat themselves on focus changes: only edits count.
     for (TRxCalcEdit *e : findChildren<TRxCalcEdit *>())
         connect(e, &QLineEdit::textEdited, this, &TfrInmueble::Marcar);

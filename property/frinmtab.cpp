@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QChildEvent>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -44,8 +43,6 @@
 
 namespace {
 
-const QDate FechaNula(1899, 12, 30);
-
 // The fee percentage: two decimals and "%".
 class TPorcentajeEdit : public TCurrencyEdit {
 public:
@@ -73,12 +70,11 @@ QPlainTextEdit *Memo(QWidget *padre, const QString &nombre, int alto = 60, int a
     return m;
 }
 
-QDateTimeEdit *Fecha(QWidget *padre, const QString &nombre)
+TkqFechaEdit *Fecha(QWidget *padre, const QString &nombre)
 {
     auto *d = CrearControl<TkqFechaEdit>(padre, nombre);
     // A row without a date shows blank.
-    d->setMinimumDateTime(FechaNula.startOfDay());
-    d->setSpecialValueText(QStringLiteral(" "));
+    d->SetSinFechaPermitida(true);
     return d;
 }
 
@@ -159,7 +155,7 @@ TpagGeneral::TpagGeneral(QWidget *parent) : QWidget(parent)
     FECHA->setDateTime(QDateTime::currentDateTime());
     auto *F_RENUEVA = Fecha(pagina, QStringLiteral("F_RENUEVA"));
     F_RENUEVA->setEnabled(false);
-    F_RENUEVA->setDateTime(F_RENUEVA->minimumDateTime());
+    F_RENUEVA->setDateTime(QDateTime());
     EXPORTADO = CrearControl<QCheckBox>(pagina, QStringLiteral("EXPORTADO"));
     EXPORTADO->setText(QStringLiteral("Actualizado (se ha exportado)"));
     COD_PROV = CrearControl<TRxKqLookupEdit_Provincias>(pagina, QStringLiteral("COD_PROV"));

@@ -2,7 +2,6 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,19 +14,6 @@
 #include "kqidm.h"
 #include "kqmemo.h"
 #include "umsg.h"
-
-namespace {
-
-// A stored message without a date shows blank and stays without one.
-void PonerFecha(QDateTimeEdit *d, const QDateTime &valor)
-{
-    if (valor.isValid())
-        d->setDate(valor.date());
-    else
-        d->setDateTime(d->minimumDateTime());
-}
-
-} // namespace
 
 TfrMensajeInmueble::TfrMensajeInmueble(QWidget *parent)
     : TfrSubregistro(QStringLiteral("FMMSG"), parent), tbMensaje(Tabla)
@@ -56,11 +42,10 @@ TfrMensajeInmueble::TfrMensajeInmueble(QWidget *parent)
     lbFecha->setFont(negrita);
     SetTag(lbFecha, 113);
 
-    edfecha = new TkqFechaEdit(this);
+    edfecha = new TkqSoloFechaEdit(this);
     edfecha->setObjectName(QStringLiteral("edfecha"));
-    edfecha->setMinimumDate(FechaNula);
-    edfecha->setSpecialValueText(QStringLiteral(" "));
-    edfecha->setTime(QTime(0, 0));
+    // A stored message without a date shows blank and stays without one.
+    edfecha->SetSinFechaPermitida(true);
     lbFecha->setBuddy(edfecha);
 
     ckstatus = new QCheckBox(QStringLiteral("Atendido"), this);
@@ -104,7 +89,8 @@ TfrMensajeInmueble::TfrMensajeInmueble(QWidget *parent)
 
     // Every change the user makes marks the record modified.
     connect(edFROM, &QLineEdit::textChanged, this, &TfrMensajeInmueble::Modificado);
-    connect(edfecha, &QDateTimeEdit::dateTimeChanged, this, &TfrMensajeInmueble::Modificado);
+    connect(edfecha, &QLineEdit::textEdited, this, &TfrMensajeInmueble::Modificado);
+    connect(edfecha, &TkqSoloFechaEdit::dateTimeChanged, this, &TfrMensajeInmueble::Modificado);
     if (QCalendarWidget *cal = edfecha->calendarWidget())
         connect(cal, &QCalendarWidget::clicked, this, &TfrMensajeInmueble::Modificado);
     connect(ckstatus, &QCheckBox::toggled, this, &TfrMensajeInmueble::Modificado);
@@ -116,7 +102,7 @@ TfrMensajeInmueble::TfrMensajeInmueble(QWidget *parent)
 void TfrMensajeInmueble::CargarDatos()
 {
     edFROM->setText(tbMensaje->FieldByName(QStringLiteral("FROM"))->AsString());
-    PonerFecha(edfecha, tbMensaje->FieldByName(QStringLiteral("FECHA"))->AsDateTime());
+    edfecha->setDate(tbMensaje->FieldByName(QStringLiteral("FECHA"))->AsDateTime().date());
     PonerTextoMemo(edCuerpoMensaje, tbMensaje->FieldByName(QStringLiteral("BODY"))->AsString());
     ckstatus->setChecked(tbMensaje->FieldByName(QStringLiteral("STATUS"))->AsInteger() == 1);
 }
@@ -136,7 +122,7 @@ void TfrMensajeInmueble::GrabarDatos()
         from->Clear();
     else
         from->SetAsString(edFROM->text());
-    if (SinFecha(edfecha))
+    if (edfecha->SinFecha())
         tbMensaje->FieldByName(QStringLiteral("FECHA"))->Clear();
     else
         tbMensaje->FieldByName(QStringLiteral("FECHA"))->SetAsDateTime(edfecha->date().startOfDay());

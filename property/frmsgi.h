@@ -12,6 +12,7 @@
 class QCheckBox;
 class QLabel;
 class TkqEditCustom;
+class TkqSoloFechaEdit;
 
 class TfrMensajeInmueble : public TfrSubregistro {
     Q_OBJECT
@@ -27,7 +28,7 @@ public:
     QLabel *lbEnviado;
     TkqEditCustom *edFROM;
     QLabel *lbFecha;
-    QDateTimeEdit *edfecha;
+    TkqSoloFechaEdit *edfecha;
     QCheckBox *ckstatus;
     QLabel *lbMensaje;
     QPlainTextEdit *edCuerpoMensaje;

@@ -1,7 +1,6 @@
 #include "frsubreg.h"
 
 #include <QApplication>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -16,8 +15,6 @@
 #include "kqdialogs.h"
 #include "kqidm.h"
 #include "umsg.h"
-
-const QDate TfrSubregistro::FechaNula(1899, 12, 30);
 
 TfrSubregistro::TfrSubregistro(const QString &tabla, QWidget *parent)
     : TfrRegistro(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
@@ -184,9 +181,4 @@ bool TfrSubregistro::MemoSinCambios(const QPlainTextEdit *memo) const
 {
     const auto leido = FMemosLeidos.constFind(memo);
     return leido != FMemosLeidos.cend() && *leido == TextoMemo(memo);
-}
-
-bool TfrSubregistro::SinFecha(const QDateTimeEdit *d)
-{
-    return d->dateTime() == d->minimumDateTime();
 }

@@ -8,7 +8,6 @@
 // CrearBotones() (so the buttons follow the editors in tab order) and
 // FormCreate() last; it connects its editors' change signals to
 // Modificado() and fills in the three data hooks.
-#include <QDate>
 #include <QHash>
 #include <QString>
 #include <functional>
@@ -16,7 +15,6 @@
 
 #include "rep_reg.h"
 
-class QDateTimeEdit;
 class QHBoxLayout;
 class QPlainTextEdit;
 class QPushButton;
@@ -80,10 +78,6 @@ protected:
     // True while the memo shows what the last load put there: its field
     // is then left as it was read, line ends and all.
     bool MemoSinCambios(const QPlainTextEdit *memo) const;
-
-    // The date editors' blank value: a row stored without a date.
-    static const QDate FechaNula;
-    static bool SinFecha(const QDateTimeEdit *d);
 
     TTable *Tabla;   // the sub-table, e.g. FMGST
 

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -49,7 +48,7 @@
 struct TEditoresAgencia {
     QList<QLineEdit *> textos;
     QList<TRxKqLookupEdit *> lugares;   // each province before its town
-    QDateEdit *fecha = nullptr;
+    TkqSoloFechaEdit *fecha = nullptr;
 };
 
 namespace {
@@ -255,7 +254,7 @@ public:
 
     TRxKqLookupEdit *COD_PROV;
     TRxKqLookupEdit *COD_POB;
-    QDateEdit *FECHA;
+    TkqSoloFechaEdit *FECHA;
     TpanelImagen *visorLogo;
     TkqLinkLabel *TBXLink1;
     TkqLinkLabel *TBXLink2;
@@ -544,7 +543,8 @@ TfrDatosPropios::TfrDatosPropios(QWidget *parent)
         connect(e, &QLineEdit::textEdited, this, &TfrDatosPropios::Modificado);
     for (TRxKqLookupEdit *l : std::as_const(FEditores->lugares))
         connect(l, &QComboBox::activated, this, &TfrDatosPropios::Modificado);
-    connect(FEditores->fecha, &QDateEdit::dateChanged, this, &TfrDatosPropios::Modificado);
+    connect(FEditores->fecha, &QLineEdit::textEdited, this, &TfrDatosPropios::Modificado);
+    connect(FEditores->fecha, &TkqSoloFechaEdit::dateChanged, this, &TfrDatosPropios::Modificado);
     for (QRadioButton *r : Facturacion->Pagos())
         connect(r, &QRadioButton::clicked, this, &TfrDatosPropios::Modificado);
 
@@ -621,10 +621,9 @@ void TfrDatosPropios::ControlDatosCargarDatos()
     CargarClaves(claves);
 
     QScopedValueRollback<bool> cargando(FCargando, true);
-    // An empty or unreadable date leaves the one shown.
+    // An empty or unreadable date leaves the one held, shown again.
     const QDate fecha = LeerFecha(LeerIni(kAgencia, QStringLiteral("FECHA")));
-    if (fecha.isValid())
-        FEditores->fecha->setDate(fecha);
+    FEditores->fecha->setDate(fecha.isValid() ? fecha : FEditores->fecha->date());
     Facturacion->PonerFormaPago(LeerIni(kAgencia, QStringLiteral("F_PAGO")));
     CargarLogo();
 }

@@ -56,7 +56,9 @@ void TestFechas::leerFechaEscrita_data()
     QTest::newRow("sin año") << "14/01/" << QDate();
     QTest::newRow("día que no existe") << "31/02/19" << QDate();
     QTest::newRow("mes 13") << "14/13/2019" << QDate();
-    QTest::newRow("guiones") << "14-01-19" << QDate();
+    QTest::newRow("guiones") << "14-01-19" << QDate(2019, 1, 14);
+    QTest::newRow("puntos") << "14.1.2019" << QDate(2019, 1, 14);
+    QTest::newRow("separadores distintos") << "14/01-19" << QDate();
     QTest::newRow("vacío") << "" << QDate();
 }
 
@@ -68,11 +70,9 @@ void TestFechas::leerFechaEscrita()
 }
 
 // Clicks into the box, rubs out the year and types `ano` over it, as a user does.
-static void teclearAno(QDateTimeEdit *caja, const QString &ano)
+static void teclearAno(TkqCajaFecha *caja, const QString &ano)
 {
-    auto *texto = caja->findChild<QLineEdit *>();
-    QVERIFY(texto);
-    QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(8, texto->height() / 2));
+    QTest::mouseClick(caja, Qt::LeftButton, {}, QPoint(8, caja->height() / 2));
     QTRY_VERIFY(caja->hasFocus());
     QTest::keyClick(caja, Qt::Key_End);
     for (int i = 0; i < 4; ++i)
@@ -105,19 +105,18 @@ void TestFechas::cajaTomaLoEscrito()
 
     QWidget ventana;
     auto *l = new QVBoxLayout(&ventana);
-    QDateTimeEdit *caja = soloFecha ? static_cast<QDateTimeEdit *>(new TkqSoloFechaEdit(&ventana))
-                                    : new TkqFechaEdit(&ventana);
+    TkqCajaFecha *caja = soloFecha ? static_cast<TkqCajaFecha *>(new TkqSoloFechaEdit(&ventana))
+                                   : new TkqFechaEdit(&ventana);
     auto *otro = new QLineEdit(&ventana);
     l->addWidget(caja);
     l->addWidget(otro);
     const QTime hora = soloFecha ? QTime(0, 0) : QTime(10, 30);
     caja->setDateTime(QDateTime(QDate(2026, 1, 14), hora));
-    QSignalSpy cambios(caja, &QDateTimeEdit::dateChanged);
+    QSignalSpy cambios(caja, &TkqCajaFecha::dateChanged);
     ventana.show();
     ventana.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&ventana));
 
-    auto *texto = caja->findChild<QLineEdit *>();
     teclearAno(caja, ano);
     if (QTest::currentTestFailed())
         return;
@@ -139,16 +138,18 @@ void TestFechas::cajaTomaLoEscrito()
     QCOMPARE(cambios.isEmpty(), fecha == QDate(2026, 1, 14));
     if (!retenido)
         return;
-    // A click into the box shows its date again, unmarked, to be typed over.
-    QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(8, texto->height() / 2));
+    // A click into the box keeps the text, to be corrected; the mark goes
+    // once it is a date.
+    QTest::mouseClick(caja, Qt::LeftButton, {}, QPoint(8, caja->height() / 2));
     QTRY_VERIFY(caja->hasFocus());
-    QCOMPARE(caja->text(), QStringLiteral("14/01/2026"));
-    QVERIFY(!pendiente->EdicionRetenida());
-    QCOMPARE(texto->palette(), caja->palette());
+    QCOMPARE(caja->text(), QStringLiteral("14/01/") + ano);
+    QVERIFY(pendiente->EdicionRetenida());
+    QVERIFY(caja->palette() != ventana.palette());
     QTest::keyClick(caja, Qt::Key_End);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < ano.size(); ++i)
         QTest::keyClick(caja, Qt::Key_Backspace);
     QTest::keyClicks(caja, QStringLiteral("19"));
+    QCOMPARE(caja->palette(), ventana.palette());
     QTest::mouseClick(otro, Qt::LeftButton);
     QTRY_VERIFY(otro->hasFocus());
     QVERIFY(!pendiente->EdicionRetenida());

@@ -2,7 +2,6 @@
 // the expense and message dialogs and the agency data, saved every way a
 // user saves: what is stored is the date the box shows, or the save is
 // refused naming the field.
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -21,6 +20,7 @@
 #include "frvz.h"
 #include "kqCtrlTb.h"
 #include "kqdataset.h"
+#include "tecleofecha.h"
 #include "testutil.h"
 
 using testutil::consultar;
@@ -44,13 +44,10 @@ void mostrar(QWidget *w)
 }
 
 // Clicks into the day of the box, goes to its end, rubs out the year and
-// types `ano` over it, as a user does. The click lands on the box's text,
-// as a pointer over it does (the box itself would take it for its arrow).
-void teclearAno(QDateTimeEdit *d, const QString &ano)
+// types `ano` over it, as a user does.
+void teclearAno(TkqCajaFecha *d, const QString &ano)
 {
-    auto *texto = d->findChild<QLineEdit *>();
-    QVERIFY(texto);
-    QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(8, texto->height() / 2));
+    QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(8, d->height() / 2));
     QTRY_VERIFY(d->hasFocus());
     QTest::keyClick(d, Qt::Key_End);
     for (int i = 0; i < 4; ++i)
@@ -60,7 +57,7 @@ void teclearAno(QDateTimeEdit *d, const QString &ano)
 }
 
 // The date a box shows as the database stores its day.
-QString DiaMostrado(const QDateTimeEdit *d)
+QString DiaMostrado(const QLineEdit *d)
 {
     return QDate::fromString(d->text(), QStringLiteral("dd/MM/yyyy")).toString(QStringLiteral("yyyy-MM-dd"));
 }
@@ -81,7 +78,32 @@ private slots:
     void fechaDeAlta_data();
     void fechaDeAlta();
 
+    void tecleo_data();
+    void tecleo();
+    void rutas_data();
+    void rutas();
+    void calendario_data();
+    void calendario();
+    void marca_data();
+    void marca();
+
 private:
+    // One of the date boxes, on its form shown and active, its row holding 29/12/2026.
+    struct Caja {
+        std::unique_ptr<TfrRegistro> forma;
+        QWidget *caja = nullptr;
+        QPushButton *grabar = nullptr;
+        QString etiqueta;   // the label naming the box in a refusal
+        QString consulta;   // the stored FECHA
+        QString hora;       // the time of day stored with the date; none: the day alone is compared
+    };
+    static QString Esperada(const Caja &c, QDate fecha)
+    {
+        return c.hora.isEmpty() ? fecha.toString(u"yyyy-MM-dd") : fecha.toString(u"yyyy-MM-dd ") + c.hora;
+    }
+    Caja abrirCaja(const QString &cual);
+    QVariant almacenada(const Caja &c) const { return consultar(c.consulta).value(0).value(0); }
+
     std::unique_ptr<testutil::ProgramFolder> carpeta;
     std::unique_ptr<Tdmgeneral> dm;
     std::unique_ptr<Tdmprovincias> dmp;
@@ -140,7 +162,7 @@ void TestFechas::fechaAlta()
     f->CodigoActual = 7;
     PrepararRegistro(*f, false);
     mostrar(f.get());
-    auto *fecha = editor<QDateTimeEdit>(f.get(), "FECHA");
+    auto *fecha = editor<TkqCajaFecha>(f.get(), "FECHA");
     teclearAno(fecha, ano);
     if (QTest::currentTestFailed())
         return;
@@ -232,7 +254,7 @@ void TestFechas::fechaDeDialogo()
     f->orden = 1;
     PrepararRegistro(*f, false);
     mostrar(f.get());
-    auto *fecha = editor<QDateTimeEdit>(f.get(), "edfecha");
+    auto *fecha = editor<TkqCajaFecha>(f.get(), "edfecha");
     teclearAno(fecha, ano);
     if (QTest::currentTestFailed())
         return;
@@ -286,7 +308,7 @@ void TestFechas::fechaDeAlta()
     QTabBar *pestanas = f->TabControl->tabBar();
     QTest::mouseClick(pestanas, Qt::LeftButton, {}, pestanas->tabRect(1).center());
     QCOMPARE(f->TabControl->currentIndex(), 1);
-    auto *fecha = editor<QDateTimeEdit>(f.get(), "FECHA");
+    auto *fecha = editor<TkqCajaFecha>(f.get(), "FECHA");
     teclearAno(fecha, ano);
     if (QTest::currentTestFailed())
         return;
@@ -318,6 +340,258 @@ void TestFechas::fechaDeAlta()
         QCOMPARE(fecha->text(), QStringLiteral("14/01/1"));
         QVERIFY(f->ControlDatos->Modificado());
     }
+}
+
+TestFechas::Caja TestFechas::abrirCaja(const QString &cual)
+{
+    Caja c;
+    if (cual == QLatin1String("Fecha alta")) {
+        ExecSQL(QStringLiteral("insert into fminm (COD, COD_PROV, COD_POB, DIR, FECHA) "
+                               "values (7, 1, 1, 'Siete', '2026-12-29 10:00:00')"));
+        auto f = std::make_unique<TfrInmueble>();
+        f->CodigoActual = 7;
+        c.grabar = f->TBXButton1;
+        c.forma = std::move(f);
+        // The box keeps its own time of day: the day is what is typed.
+        c.consulta = QStringLiteral("select substr(FECHA, 1, 10) from fminm where COD=7");
+    } else {
+        std::unique_ptr<TfrSubregistro> f;
+        if (cual == QLatin1String("gasto")) {
+            ExecSQL(QStringLiteral("insert into FMGST (COD,ORDEN,FECHA,TIPO,IMPORTE,OBS) "
+                                   "values (5,1,'2026-12-29 09:15:00','Transporte',45,'Taxi')"));
+            f = std::make_unique<TfrGasto>();
+            c.consulta = QStringLiteral("select FECHA from FMGST where COD=5 and ORDEN=1");
+            c.hora = QStringLiteral("09:15:00");
+        } else {
+            ExecSQL(QStringLiteral("insert into FMMSG (COD,ORDEN,FECHA,\"FROM\",STATUS,BODY) "
+                                   "values (5,1,'2026-12-29 00:00:00','ANA',0,'Llamar')"));
+            f = std::make_unique<TfrMensajeInmueble>();
+            c.consulta = QStringLiteral("select FECHA from FMMSG where COD=5 and ORDEN=1");
+            c.hora = QStringLiteral("00:00:00");
+        }
+        f->cod = 5;
+        f->orden = 1;
+        c.grabar = f->btGrabar;
+        c.forma = std::move(f);
+    }
+    c.etiqueta = cual == QLatin1String("Fecha alta") ? cual : QStringLiteral("Fecha");
+    PrepararRegistro(*c.forma, false);
+    mostrar(c.forma.get());
+    c.caja = c.forma->findChild<QWidget *>(cual == QLatin1String("Fecha alta") ? "FECHA" : "edfecha");
+    return c;
+}
+
+static const QStringList kCajas = {QStringLiteral("Fecha alta"), QStringLiteral("gasto"), QStringLiteral("mensaje")};
+
+void TestFechas::tecleo_data()
+{
+    QTest::addColumn<QString>("cual");
+    QTest::addColumn<int>("inicio");
+    QTest::addColumn<QString>("teclas");
+    QTest::addColumn<QString>("mostrado");
+    QTest::addColumn<QDate>("fecha");
+    for (const QString &cual : kCajas)
+        for (const tecleofecha::Caso &c : tecleofecha::Casos())
+            QTest::addRow("%s, %s", qPrintable(cual), c.nombre)
+                << cual << int(c.inicio) << c.teclas << c.mostrado << c.fecha;
+}
+
+// Typing sequences from each state a user leaves the box in, then a click
+// on "Grabar cambios": what is stored is the date the box showed at the
+// click, the time of day it held kept; text that is no date is refused,
+// naming the box, and stays as typed, marked.
+void TestFechas::tecleo()
+{
+    QFETCH(QString, cual);
+    QFETCH(int, inicio);
+    QFETCH(QString, teclas);
+    QFETCH(QString, mostrado);
+    QFETCH(QDate, fecha);
+
+    Caja c = abrirCaja(cual);
+    QVERIFY(c.caja);
+    tecleofecha::Escribir(c.caja, tecleofecha::Inicio(inicio), teclas);
+    if (QTest::currentTestFailed())
+        return;
+    const QString alClic = tecleofecha::Texto(c.caja);
+    QCOMPARE(alClic, mostrado);
+    // Merely showing the record and clicking into the box changes nothing.
+    QCOMPARE(c.forma->Controlador()->Modificado(), tecleofecha::Inicio(inicio) != tecleofecha::Inicio::SinTocar);
+    QTest::mouseClick(c.grabar, Qt::LeftButton);
+
+    if (fecha.isValid()) {
+        QCOMPARE(carpeta->dialogs->texts(), QStringList());
+        QCOMPARE(almacenada(c).toString(), Esperada(c, fecha));
+    } else if (alClic.isEmpty()) {
+        QCOMPARE(carpeta->dialogs->texts(), QStringList());
+        QVERIFY(almacenada(c).isNull());
+    } else {
+        QCOMPARE(carpeta->dialogs->texts(), QStringList{Rechazo(alClic, c.etiqueta)});
+        QCOMPARE(almacenada(c).toString(), Esperada(c, tecleofecha::kInicial));
+        QVERIFY(c.forma->isVisible());
+        QCOMPARE(tecleofecha::Texto(c.caja), alClic);
+        QVERIFY(tecleofecha::Marcada(c.caja));
+    }
+}
+
+void TestFechas::rutas_data()
+{
+    QTest::addColumn<QString>("cual");
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<int>("inicio");
+    QTest::addColumn<QString>("teclas");
+    QTest::addColumn<QDate>("fecha");   // invalid: refused
+    const int dia = int(tecleofecha::Inicio::DobleClicDia);
+    const int todo = int(tecleofecha::Inicio::CtrlA);
+    for (const char *como : {"barra", "Tab y barra", "ventana", "esc", "pestana y boton"})
+        QTest::addRow("Fecha alta, %s, día 7/5/2020", como) << "Fecha alta" << como << dia << "7/5/2020" << QDate(2020, 5, 7);
+    QTest::newRow("Fecha alta, ventana, 31/02/2026") << "Fecha alta" << "ventana" << todo << "31/02/2026" << QDate();
+    QTest::newRow("Fecha alta, pestana y boton, 31/02/2026")
+        << "Fecha alta" << "pestana y boton" << todo << "31/02/2026" << QDate();
+    for (const char *cual : {"gasto", "mensaje"}) {
+        QTest::addRow("%s, esc, día 7/5/2020", cual) << cual << "esc" << dia << "7/5/2020" << QDate(2020, 5, 7);
+        QTest::addRow("%s, esc, 31/02/2026", cual) << cual << "esc" << todo << "31/02/2026" << QDate();
+    }
+}
+
+// The other ways a save is asked for take the text typed the same way.
+void TestFechas::rutas()
+{
+    QFETCH(QString, cual);
+    QFETCH(QString, como);
+    QFETCH(int, inicio);
+    QFETCH(QString, teclas);
+    QFETCH(QDate, fecha);
+
+    Caja c = abrirCaja(cual);
+    tecleofecha::Escribir(c.caja, tecleofecha::Inicio(inicio), teclas);
+    if (QTest::currentTestFailed())
+        return;
+    const QString alClic = tecleofecha::Texto(c.caja);
+    QCOMPARE(alClic, teclas);
+
+    carpeta->dialogs->answers = {mbYes};
+    auto *ficha = qobject_cast<TfrInmueble *>(c.forma.get());
+    if (como == QLatin1String("barra") || como == QLatin1String("Tab y barra")) {
+        if (como == QLatin1String("Tab y barra"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::mouseClick(ficha->barra->widgetForAction(ficha->aGrabar), Qt::LeftButton);
+    } else if (como == QLatin1String("ventana")) {
+        c.forma->close();
+    } else if (como == QLatin1String("esc")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        QTabBar *pestanas = ficha->findChild<QTabWidget *>()->tabBar();
+        QTest::mouseClick(pestanas, Qt::LeftButton, {}, pestanas->tabRect(1).center());
+        QTest::mouseClick(pestanas, Qt::LeftButton, {}, pestanas->tabRect(0).center());
+        // Leaving the tab took the text: a date is shown whole, the rest kept.
+        QCOMPARE(tecleofecha::Texto(c.caja), fecha.isValid() ? fecha.toString(u"dd/MM/yyyy") : alClic);
+        QTest::mouseClick(c.grabar, Qt::LeftButton);
+    }
+
+    QStringList mensajes;
+    if (como == QLatin1String("ventana") || como == QLatin1String("esc"))
+        mensajes << kPregunta;
+    if (!fecha.isValid())
+        mensajes << Rechazo(alClic, c.etiqueta);
+    QCOMPARE(carpeta->dialogs->texts(), mensajes);
+    QCOMPARE(almacenada(c).toString(), Esperada(c, fecha.isValid() ? fecha : tecleofecha::kInicial));
+    if (!fecha.isValid())
+        QCOMPARE(tecleofecha::Texto(c.caja), alClic);
+}
+
+void TestFechas::calendario_data()
+{
+    QTest::addColumn<QString>("cual");
+    QTest::addColumn<int>("inicio");
+    QTest::addColumn<QString>("teclas");
+    QTest::addColumn<QDate>("abre");   // the day the calendar opens on
+    const QDate hoy = QDate::currentDate();
+    for (const QString &cual : kCajas) {
+        QTest::addRow("%s, con fecha", qPrintable(cual)) << cual << int(tecleofecha::Inicio::SinTocar) << QString()
+                                                         << tecleofecha::kInicial;
+        QTest::addRow("%s, vaciada", qPrintable(cual)) << cual << int(tecleofecha::Inicio::Vaciada) << QString() << hoy;
+        QTest::addRow("%s, 7/5/2020 escrita", qPrintable(cual))
+            << cual << int(tecleofecha::Inicio::CtrlA) << "7/5/2020" << QDate(2020, 5, 7);
+    }
+}
+
+// The calendar speaks Spanish and opens on the date the box shows (today
+// for an empty box); the day picked is shown and stored.
+void TestFechas::calendario()
+{
+    QFETCH(QString, cual);
+    QFETCH(int, inicio);
+    QFETCH(QString, teclas);
+    QFETCH(QDate, abre);
+
+    Caja c = abrirCaja(cual);
+    tecleofecha::Escribir(c.caja, tecleofecha::Inicio(inicio), teclas);
+    if (QTest::currentTestFailed())
+        return;
+    QCalendarWidget *cal = tecleofecha::AbrirCalendario(c.caja);
+    QVERIFY(cal);
+    QCOMPARE(cal->yearShown(), abre.year());
+    QCOMPARE(cal->monthShown(), abre.month());
+    QCOMPARE(cal->selectedDate(), abre);
+    QCOMPARE(tecleofecha::MesMostrado(cal).toLower(), tecleofecha::kMeses.at(abre.month() - 1));
+    QCOMPARE(tecleofecha::PrimerDiaDeLaSemana(cal).toLower(), QStringLiteral("lun"));
+
+    tecleofecha::ElegirQuince(cal);
+    const QDate elegida(abre.year(), abre.month(), 15);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(tecleofecha::Texto(c.caja), elegida.toString(u"dd/MM/yyyy"));
+    QTest::mouseClick(c.grabar, Qt::LeftButton);
+    QCOMPARE(carpeta->dialogs->texts(), QStringList());
+    QCOMPARE(almacenada(c).toString(), Esperada(c, elegida));
+}
+
+void TestFechas::marca_data()
+{
+    QTest::addColumn<QString>("cual");
+    QTest::addColumn<QString>("como");
+    QTest::newRow("Fecha alta, Cancelar cambios") << "Fecha alta" << "cancelar";
+    for (const QString &cual : kCajas) {
+        QTest::addRow("%s, calendario", qPrintable(cual)) << cual << "calendario";
+        QTest::addRow("%s, tecleo", qPrintable(cual)) << cual << "tecleo";
+    }
+}
+
+// Text that is no date is marked when the box is left; the mark goes as
+// soon as the box shows a date again, however it got there.
+void TestFechas::marca()
+{
+    QFETCH(QString, cual);
+    QFETCH(QString, como);
+
+    Caja c = abrirCaja(cual);
+    tecleofecha::Escribir(c.caja, tecleofecha::Inicio::ClicAlFinal, QStringLiteral("\b\b\b\b1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(!c.caja->hasFocus());
+    QCOMPARE(tecleofecha::Texto(c.caja), QStringLiteral("29/12/1"));
+    QVERIFY(tecleofecha::Marcada(c.caja));
+
+    QString muestra;
+    if (como == QLatin1String("cancelar")) {
+        QTest::mouseClick(qobject_cast<TfrInmueble *>(c.forma.get())->btcancelar, Qt::LeftButton);
+        QVERIFY(c.forma->isVisible());
+        muestra = tecleofecha::kInicialTexto;
+    } else if (como == QLatin1String("calendario")) {
+        QCalendarWidget *cal = tecleofecha::AbrirCalendario(c.caja);
+        QVERIFY(cal);
+        tecleofecha::ElegirQuince(cal);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        muestra = QStringLiteral("15/12/2026");
+    } else {
+        // The cursor put at the end of the kept text, a year typed on.
+        QLineEdit *e = tecleofecha::Editor(c.caja);
+        tecleofecha::Clic(c.caja, QPoint(tecleofecha::PuntoDe(e, e->text().size() - 1).x() + 12, e->height() / 2));
+        tecleofecha::Teclear(QStringLiteral("9"));
+        muestra = QStringLiteral("29/12/19");
+    }
+    QCOMPARE(tecleofecha::Texto(c.caja), muestra);
+    QVERIFY(!tecleofecha::Marcada(c.caja));
+    QCOMPARE(carpeta->dialogs->texts(), QStringList());
 }
 
 QTEST_MAIN(TestFechas)

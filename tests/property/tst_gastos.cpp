@@ -1,7 +1,6 @@
 // The property expense dialog driven as a user would, checked against the
 // rows of FMGST in the database file.
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -9,6 +8,7 @@
 #include "frgst.h"
 #include "kqPreCal.h"
 #include "kqdataset.h"
+#include "kqfecha.h"
 #include "subregistro.h"
 
 class TestGastos : public QObject, public PruebaSubregistro<TfrGasto> {
@@ -144,7 +144,7 @@ void TestGastos::editarExistente()
     QCOMPARE(r[0].value("FECHA").toString(), QStringLiteral("2022-03-01 09:15:00"));
 
     f->edfecha->setFocus();
-    f->edfecha->setCurrentSection(QDateTimeEdit::DaySection);
+    f->edfecha->home(false);   // in the day
     QTest::keyClick(f->edfecha, Qt::Key_Up);
     escribir(f->edImporte, QStringLiteral("52,75"));
     QTest::mouseClick(f->btGrabar, Qt::LeftButton);
@@ -194,7 +194,7 @@ void TestGastos::cambiosDelUsuario()
         QCOMPARE(f->edImporte->Value(), 45.5);
     } else if (accion == "fecha") {
         f->edfecha->setFocus();
-        f->edfecha->setCurrentSection(QDateTimeEdit::YearSection);
+        f->edfecha->end(false);   // in the year
         QTest::keyClick(f->edfecha, Qt::Key_Down);
         QCOMPARE(f->edfecha->date(), QDate(2021, 3, 1));
     } else if (accion == "retroceso") {

@@ -1,6 +1,5 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -27,6 +26,7 @@
 #include "kqPreCal.h"
 #include "kqdataset.h"
 #include "kqedit.h"
+#include "kqfecha.h"
 #include "kqpi.h"
 #include "kqvimgs.h"
 #include "rxedit.h"
@@ -710,9 +710,9 @@ void TestInmueble::cambiosDelUsuarioMarcan()
         elegirConRaton(::editor<TRxKqLookupEdit_Provincias>(f.get(), "COD_PROV"), QStringLiteral("Araba/Álava"));
         QCOMPARE(::editor<TRxKqLookupEdit_Provincias>(f.get(), "COD_PROV")->GetValor(), QStringLiteral("1"));
     } else if (editor == QLatin1String("FECHA")) {
-        ::editor<QDateTimeEdit>(f.get(), "FECHA")->setFocus();
-        QTest::keyClick(::editor<QDateTimeEdit>(f.get(), "FECHA"), Qt::Key_Up);
-        QVERIFY(::editor<QDateTimeEdit>(f.get(), "FECHA")->date() != QDate(2020, 5, 1));
+        ::editor<TkqFechaEdit>(f.get(), "FECHA")->setFocus();
+        QTest::keyClick(::editor<TkqFechaEdit>(f.get(), "FECHA"), Qt::Key_Up);
+        QVERIFY(::editor<TkqFechaEdit>(f.get(), "FECHA")->date() != QDate(2020, 5, 1));
     } else if (auto *s = qobject_cast<TRxSpinEdit *>(w)) {
         QStyleOptionSpinBox opt;
         opt.initFrom(s);

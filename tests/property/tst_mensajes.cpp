@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDateTimeEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
 #include "frmsgi.h"
 #include "kqedit.h"
+#include "kqfecha.h"
 #include "subregistro.h"
 
 class TestMensajes : public QObject, public PruebaSubregistro<TfrMensajeInmueble> {
@@ -145,7 +145,7 @@ void TestMensajes::editarExistente()
     QTest::mouseClick(f->ckstatus, Qt::LeftButton);
     QVERIFY(f->ckstatus->isChecked());
     f->edfecha->setFocus();
-    f->edfecha->setCurrentSection(QDateTimeEdit::DaySection);
+    f->edfecha->home(false);   // in the day
     QTest::keyClick(f->edfecha, Qt::Key_Up);
     QCOMPARE(f->edfecha->date(), QDate(2022, 6, 21));
     QTest::mouseClick(f->edCuerpoMensaje, Qt::LeftButton);
@@ -202,7 +202,7 @@ void TestMensajes::cambiosDelUsuario()
         QVERIFY(f->ckstatus->isChecked());
     } else if (accion == "fecha") {
         f->edfecha->setFocus();
-        f->edfecha->setCurrentSection(QDateTimeEdit::MonthSection);
+        f->edfecha->setCursorPosition(3);   // in the month
         QTest::keyClick(f->edfecha, Qt::Key_Down);
         QCOMPARE(f->edfecha->date(), QDate(2022, 5, 20));
     } else if (accion == "supr") {

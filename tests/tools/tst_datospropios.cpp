@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -34,6 +33,7 @@
 #include "foundation/servidorweb.h"
 #include "frvz.h"
 #include "kqCtrlTb.h"
+#include "kqfecha.h"
 #include "kqfichero.h"
 #include "kqlb.h"
 #include "kqpi.h"
@@ -533,7 +533,7 @@ void TstDatosPropios::grabarEscribeCadaClave()
         testutil::editor<TRxKqLookupEdit>(f.get(), "COD_POB")->SetValor("54611");
         testutil::editor<TRxKqLookupEdit>(f.get(), "EPROV")->SetValor("1");
         testutil::editor<TRxKqLookupEdit>(f.get(), "EPOB")->SetValor("1");
-        testutil::editor<QDateEdit>(f.get(), "FECHA")->setDate(QDate(2024, 2, 3));
+        testutil::editor<TkqSoloFechaEdit>(f.get(), "FECHA")->setDate(QDate(2024, 2, 3));
         f->TabControl->setCurrentIndex(2);
         QTest::mouseClick(testutil::editor<QRadioButton>(f.get(), "FAC_DOM"), Qt::LeftButton);
         f->TabControl->setCurrentIndex(0);
@@ -564,7 +564,7 @@ void TstDatosPropios::grabarEscribeCadaClave()
     QCOMPARE(testutil::editor<TRxKqLookupEdit>(g.get(), "COD_POB")->currentText(), QStringLiteral("Santander"));
     QCOMPARE(testutil::editor<TRxKqLookupEdit>(g.get(), "EPROV")->currentText(), QStringLiteral("Araba/Álava"));
     QCOMPARE(testutil::editor<TRxKqLookupEdit>(g.get(), "EPOB")->currentText(), QStringLiteral("Alegría-Dulantzi"));
-    QCOMPARE(testutil::editor<QDateEdit>(g.get(), "FECHA")->date(), QDate(2024, 2, 3));
+    QCOMPARE(testutil::editor<TkqSoloFechaEdit>(g.get(), "FECHA")->date(), QDate(2024, 2, 3));
     QVERIFY(testutil::editor<QRadioButton>(g.get(), "FAC_DOM")->isChecked());
     QCOMPARE(testutil::editor<QLineEdit>(g.get(), "PWD")->echoMode(), QLineEdit::Password);
 }
