@@ -64,6 +64,7 @@ public:
     // TomarTexto, raising when it fails: the message names the box by the
     // text of the label that leads to it.
     void TomarEdicion() override;
+    // Text not taken yet, or kept because it is no date: a save takes it first.
     bool EdicionRetenida() const override { return text() != TextoDeFecha(); }
 
     QSize sizeHint() const override;
