@@ -1,8 +1,8 @@
 #include "kqfecha.h"
 
-#include <QLabel>
 #include <QRegularExpression>
 
+#include "kqcontroles.h"
 #include "kqdataset.h"
 
 int AnoDeDosCifras(int dosCifras, int actual)
@@ -43,23 +43,6 @@ bool PonerFechaEscrita(QDateTimeEdit *caja)
     caja->setDate(fecha);
     return true;
 }
-
-namespace {
-
-// What the user calls the box: its label's text, else its name.
-QString NombreCaja(const QDateTimeEdit *caja)
-{
-    for (const QLabel *l : caja->window()->findChildren<QLabel *>()) {
-        if (l->buddy() != caja)
-            continue;
-        const QString texto = QString(l->text()).remove(u'&').trimmed();
-        if (!texto.isEmpty())
-            return texto;
-    }
-    return caja->objectName();
-}
-
-} // namespace
 
 void TomarFechaEscrita(QDateTimeEdit *caja)
 {

@@ -15,6 +15,7 @@
 #include "kqidm.h"
 #include "kqmemo.h"
 #include "umsg.h"
+#include "utoolsv.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TfrMensajeInmueble::TfrMensajeInmueble(QWidget *parent)
     edFROM = new TkqEditCustom(this);
     edFROM->setObjectName(QStringLiteral("edFROM"));
     edFROM->SetOptions(TkqEditOptions(eoAutoMayuscula | eoRecordatorio));
-    edFROM->setMaxLength(50);
+    edFROM->SetMaxLength(50);
     lbEnviado->setBuddy(edFROM);
 
     lbFecha = new QLabel(QStringLiteral("Fecha"), this);
@@ -131,16 +132,14 @@ void TfrMensajeInmueble::DatosDefault()
 
 void TfrMensajeInmueble::GrabarDatos()
 {
-    TField *from = tbMensaje->FieldByName(QStringLiteral("FROM"));
-    if (edFROM->text().isEmpty())
-        from->Clear();
-    else
-        from->SetAsString(edFROM->text());
+    GrabarTextoCaja(edFROM, edFROM->text(), tbMensaje->FieldByName(QStringLiteral("FROM")));
     if (SinFecha(edfecha))
         tbMensaje->FieldByName(QStringLiteral("FECHA"))->Clear();
     else
         tbMensaje->FieldByName(QStringLiteral("FECHA"))->SetAsDateTime(edfecha->date().startOfDay());
     if (!MemoSinCambios(edCuerpoMensaje))
-        tbMensaje->FieldByName(QStringLiteral("BODY"))->SetAsString(TextoMemo(edCuerpoMensaje));
+        GrabarNombrando(edCuerpoMensaje, [this] {
+            tbMensaje->FieldByName(QStringLiteral("BODY"))->SetAsString(TextoMemo(edCuerpoMensaje));
+        });
     tbMensaje->FieldByName(QStringLiteral("STATUS"))->SetAsInteger(ckstatus->isChecked() ? 1 : 0);
 }
