@@ -13,12 +13,11 @@
 #include <QSqlRecord>
 #include <algorithm>
 
+#include "kqcontroles.h"
 #include "kqdataset.h"
 #include "kqdialogs.h"
 #include "kqsqlite.h"
 #include "umarca.h"
-
-#include <QLabel>
 
 namespace {
 
@@ -320,18 +319,7 @@ void TRxKqLookupEdit::actualizarMarca()
 
 QString TRxKqLookupEdit::NombreCampo() const
 {
-    if (QWidget *w = window())
-        for (const QLabel *l : w->findChildren<QLabel *>())
-            if (l->buddy() == this) {
-                QString t = l->text();
-                t.remove(u'&');
-                t = t.trimmed();
-                if (t.endsWith(u':'))
-                    t.chop(1);
-                if (!t.isEmpty())
-                    return t;
-            }
-    return objectName();
+    return NombreCaja(this);
 }
 
 void TRxKqLookupEdit::showPopup()

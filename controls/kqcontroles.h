@@ -25,3 +25,13 @@ inline QLabel *EtiquetaControl(QWidget *padre, const QString &texto, QWidget *ed
     }
     return l;
 }
+
+// What the user calls `caja`: the text of the label that leads to it (its
+// buddy), without accelerator mark or final colon; its name when no label does.
+QString NombreCaja(const QWidget *caja);
+// " (pestaña Privado)": the tab that holds `caja` when another tab is the
+// one shown; empty otherwise.
+QString EnPestana(const QWidget *caja);
+// NombreCaja followed by EnPestana: "Observaciones (pestaña Privado)". For
+// messages about a value the user must find to correct.
+QString NombreCajaEnPestana(const QWidget *caja);

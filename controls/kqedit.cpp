@@ -1,11 +1,18 @@
 #include "kqedit.h"
 
 #include <QDir>
+#include <QDropEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <climits>
 
 #include "kqdialogs.h"
 #include "kqfichero.h"
+#include "kqmemo.h"
 #include "umsg.h"
 #include "upath.h"
 
@@ -13,10 +20,122 @@ namespace {
 const quint32 ColorFoco = 0xFFFFEE;
 const quint32 ColorDeshabilitado = 0xEEEEEE;
 const quint32 ColorBlanco = 0xFFFFFF;
+
+// A key held with Ctrl is a command, never text, as QLineEdit reads it.
+bool Atajo(const QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers m = e->modifiers() & ~Qt::KeypadModifier;
+    return m == Qt::ControlModifier || m == (Qt::ControlModifier | Qt::ShiftModifier);
+}
+} // namespace
+
+// ---------------------------------------------------------------- TkqEditLimitado
+
+TkqEditLimitado::TkqEditLimitado(QWidget *parent) : QLineEdit(parent) {}
+
+int TkqEditLimitado::Sitio() const
+{
+    if (FMaxLength <= 0)
+        return INT_MAX;
+    return FMaxLength - int(text().size() - selectedText().size());
 }
 
+void TkqEditLimitado::Pegar(QClipboard::Mode modo)
+{
+    const QString texto = QGuiApplication::clipboard()->text(modo);
+    // An empty clipboard pasted over a selection deletes it, as in any edit.
+    const QString cabe = texto.isEmpty() ? texto : PrimerosCaracteres(texto, Sitio());
+    if (cabe.isEmpty() && (!texto.isEmpty() || !hasSelectedText()))
+        return;   // nothing fits: the selection stays as it is
+    insert(cabe);
+}
+
+void TkqEditLimitado::keyPressEvent(QKeyEvent *e)
+{
+    if (FMaxLength > 0 && !isReadOnly()) {
+        if (e->matches(QKeySequence::Paste)) {
+            Pegar(QClipboard::Clipboard);
+            e->accept();
+            return;
+        }
+        const QString t = e->text();
+        if (!Atajo(e) && !t.isEmpty() && t.at(0).isPrint() && t.size() > Sitio()) {
+            e->accept();   // refused, as a full QLineEdit refuses it
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void TkqEditLimitado::inputMethodEvent(QInputMethodEvent *e)
+{
+    if (FMaxLength <= 0 || e->commitString().isEmpty()) {
+        QLineEdit::inputMethodEvent(e);
+        return;
+    }
+    const QString cabe = PrimerosCaracteres(e->commitString(), Sitio());
+    if (cabe == e->commitString()) {
+        QLineEdit::inputMethodEvent(e);
+        return;
+    }
+    QInputMethodEvent recortado(e->preeditString(), e->attributes());
+    recortado.setCommitString(cabe, e->replacementStart(), e->replacementLength());
+    QLineEdit::inputMethodEvent(&recortado);
+}
+
+void TkqEditLimitado::dropEvent(QDropEvent *e)
+{
+    // Text moved within the box makes it no longer.
+    if (FMaxLength <= 0 || isReadOnly() || e->source() == this || !e->mimeData()->hasText()) {
+        QLineEdit::dropEvent(e);
+        return;
+    }
+    const QString cabe = PrimerosCaracteres(e->mimeData()->text(), FMaxLength - int(text().size()));
+    if (cabe.isEmpty()) {
+        e->ignore();
+        return;
+    }
+    QMimeData recortado;
+    recortado.setText(cabe);
+    QDropEvent otro(e->position(), e->possibleActions(), &recortado, e->buttons(), e->modifiers(), e->type());
+    otro.setDropAction(e->dropAction());
+    QLineEdit::dropEvent(&otro);
+    e->setDropAction(otro.dropAction());
+    e->setAccepted(otro.isAccepted());
+}
+
+void TkqEditLimitado::mouseReleaseEvent(QMouseEvent *e)
+{
+    // The middle button pastes the X11 selection.
+    if (FMaxLength > 0 && !isReadOnly() && e->button() == Qt::MiddleButton
+        && QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        Pegar(QClipboard::Selection);
+        e->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
+}
+
+void TkqEditLimitado::contextMenuEvent(QContextMenuEvent *e)
+{
+    QMenu *menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    // The menu's paste is the action wired to paste() (by name in this Qt).
+    if (FMaxLength > 0)
+        for (QAction *a : menu->actions())
+            if (disconnect(a, SIGNAL(triggered()), this, SLOT(paste()))
+                || disconnect(a, &QAction::triggered, this, &QLineEdit::paste))
+                connect(a, &QAction::triggered, this, [this] { Pegar(QClipboard::Clipboard); });
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
+}
+
+// ---------------------------------------------------------------- TkqEditCustom
+
 TkqEditCustom::TkqEditCustom(QWidget *parent)
-    : QLineEdit(parent),
+    : TkqEditLimitado(parent),
       FFichero(QDir(DirectorioPrograma()).filePath(QStringLiteral("comandos.ini"))),
       FColor(ColorDesdeEntero(ColorBlanco))
 {
@@ -86,7 +205,7 @@ void TkqEditCustom::GrabarHistorial()
 
 void TkqEditCustom::focusInEvent(QFocusEvent *e)
 {
-    QLineEdit::focusInEvent(e);
+    TkqEditLimitado::focusInEvent(e);
     if (e->reason() != Qt::PopupFocusReason)
         CargarHistorial();
     Pintar();
@@ -94,7 +213,7 @@ void TkqEditCustom::focusInEvent(QFocusEvent *e)
 
 void TkqEditCustom::focusOutEvent(QFocusEvent *e)
 {
-    QLineEdit::focusOutEvent(e);
+    TkqEditLimitado::focusOutEvent(e);
     Pintar();
     if (e->reason() != Qt::PopupFocusReason)
         GrabarHistorial();
@@ -102,7 +221,7 @@ void TkqEditCustom::focusOutEvent(QFocusEvent *e)
 
 void TkqEditCustom::changeEvent(QEvent *e)
 {
-    QLineEdit::changeEvent(e);
+    TkqEditLimitado::changeEvent(e);
     if (e->type() == QEvent::EnabledChange)
         Pintar();
 }
@@ -110,8 +229,8 @@ void TkqEditCustom::changeEvent(QEvent *e)
 void TkqEditCustom::keyPressEvent(QKeyEvent *e)
 {
     const QString tecla = e->text();
-    if (isReadOnly() || tecla.size() != 1 || tecla.at(0).unicode() < 32 || tecla.at(0).unicode() == 127) {
-        QLineEdit::keyPressEvent(e);
+    if (isReadOnly() || Atajo(e) || tecla.size() != 1 || tecla.at(0).unicode() < 32 || tecla.at(0).unicode() == 127) {
+        TkqEditLimitado::keyPressEvent(e);
         return;
     }
     QChar c = tecla.at(0);
@@ -125,7 +244,8 @@ void TkqEditCustom::keyPressEvent(QKeyEvent *e)
     if (FOptions.testFlag(eoRecordatorio) && ConHistorial()) {
         const QString prefijo = actual.left(caret) + c;
         for (const QString &entrada : std::as_const(FHistorial)) {
-            if (!entrada.startsWith(prefijo))
+            // The completed text is the entry: one longer than the box holds is no completion.
+            if (!entrada.startsWith(prefijo) || (MaxLength() > 0 && entrada.size() > MaxLength()))
                 continue;
             // Replace from the caret on, so the change counts as typed (undo, textEdited).
             setSelection(caret, actual.size() - caret);
@@ -139,10 +259,10 @@ void TkqEditCustom::keyPressEvent(QKeyEvent *e)
     }
 
     if (c == tecla.at(0)) {
-        QLineEdit::keyPressEvent(e);
+        TkqEditLimitado::keyPressEvent(e);
         return;
     }
     QKeyEvent cambiada(e->type(), e->key(), e->modifiers(), QString(c), e->isAutoRepeat(), e->count());
-    QLineEdit::keyPressEvent(&cambiada);
+    TkqEditLimitado::keyPressEvent(&cambiada);
     e->setAccepted(cambiada.isAccepted());
 }

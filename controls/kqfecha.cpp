@@ -4,12 +4,12 @@
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "kqcontroles.h"
 #include "kqdataset.h"
 #include "umarca.h"
 
@@ -42,19 +42,6 @@ const QString kFormato = QStringLiteral("dd/MM/yyyy");
 bool EsSeparador(QChar c)
 {
     return c == u'/' || c == u'-' || c == u'.';
-}
-
-// What the user calls the box: its label's text, else its name.
-QString NombreCaja(const QWidget *caja)
-{
-    for (const QLabel *l : caja->window()->findChildren<QLabel *>()) {
-        if (l->buddy() != caja)
-            continue;
-        const QString texto = QString(l->text()).remove(u'&').trimmed();
-        if (!texto.isEmpty())
-            return texto;
-    }
-    return caja->objectName();
 }
 
 QIcon IconoCalendario()

@@ -1,6 +1,7 @@
 #include "kqpi.h"
 #include "frprv.h"
 #include "kqdialogs.h"
+#include "kqedit.h"
 #include "uimagen.h"
 #include "umsg.h"
 #include "utrot.h"
@@ -102,14 +103,16 @@ void TpanelImagen::EditarDescripcion()
     if (!FOptions.testFlag(poEditar))
         return;
     if (!FEditor) {
-        FEditor = new QLineEdit(this);
+        // A stored description longer than its column is shown whole, for
+        // the user to shorten; typing stops at the column.
+        auto *editor = new TkqEditLimitado(this);
+        editor->SetMaxLength(FMaxDescripcion);
+        FEditor = editor;
         const int ancho = width() - 10;
         FEditor->setGeometry((width() - ancho) / 2, height() - 27, ancho, FEditor->sizeHint().height());
         FEditor->installEventFilter(this);
         FEditor->show();
     }
-    if (FMaxDescripcion > 0)
-        FEditor->setMaxLength(FMaxDescripcion);
     FEditor->setText(FDescripcion);
     FEditor->setFocus(Qt::OtherFocusReason);
 }

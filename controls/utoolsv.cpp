@@ -10,6 +10,7 @@
 
 #include "RxKqLookupEdit.h"
 #include "kqComboBox.h"
+#include "kqcontroles.h"
 #include "kqedit.h"
 #include "kqfecha.h"
 #include "rxedit.h"
@@ -64,6 +65,17 @@ void GuardarTexto(TField *f, const QString &texto)
         f->SetAsString(texto);
 }
 
+// A text box stores only a text the user changed: the one it was given
+// stays as stored, also when it no longer fits the column (written by
+// another program), so showing a record and saving another field never
+// rewrites it.
+void GuardarTextoEditado(TField *f, const QString &texto)
+{
+    if (!f->IsNull() && texto == f->AsString())
+        return;
+    GuardarTexto(f, texto);
+}
+
 void Grabar(QObject *o, Clase clase, TField *f)
 {
     switch (clase) {
@@ -82,14 +94,16 @@ void Grabar(QObject *o, Clase clase, TField *f)
         f->SetAsInteger(static_cast<QComboBox *>(o)->currentIndex());
         break;
     case Clase::Edit:
-        GuardarTexto(f, static_cast<TkqEditCustom *>(o)->text());
+        GuardarTextoEditado(f, static_cast<TkqEditCustom *>(o)->text());
         break;
     case Clase::Numero: {
         // Typed digits shown as they are stored (a tool-bar button takes no focus).
         auto *e = static_cast<TRxCalcEdit *>(o);
         e->AplicarCambio();
         if (!e->TextoValido())
-            throw EDatabaseError(QStringLiteral("'%1' no es un valor numérico válido para el campo %2").arg(e->text(), f->FieldName()));
+            throw EValorCampo(f->FieldName(), f->FieldName(), [texto = e->text()](const QString &n) {
+                return QStringLiteral("'%1' no es un valor numérico válido para el campo %2").arg(texto, n);
+            });
         f->SetAsFloat(e->Value());
         break;
     }
@@ -118,7 +132,7 @@ void Grabar(QObject *o, Clase clase, TField *f)
         f->SetAsInteger(static_cast<QCheckBox *>(o)->isChecked() ? 1 : 0);
         break;
     case Clase::Memo:
-        GuardarTexto(f, static_cast<QPlainTextEdit *>(o)->toPlainText());
+        GuardarTextoEditado(f, static_cast<QPlainTextEdit *>(o)->toPlainText());
         break;
     case Clase::Ninguna:
         break;
@@ -194,10 +208,16 @@ void GrabarControles(QObject *form, TDataSet *ds)
         QObject *o = Control(form, f->FieldName(), &clase);
         if (!o)
             continue;
+        // The user hears of the box, by the name it shows; the column goes to the log.
+        auto *caja = qobject_cast<QWidget *>(o);
+        const QString nombre = caja ? NombreCajaEnPestana(caja) : f->FieldName();
         QString error;
         bool fallo = false;
         try {
             Grabar(o, clase, f);
+        } catch (const EValorCampo &e) {
+            fallo = true;
+            error = e.Nombrado(nombre).message();
         } catch (const std::exception &e) {
             fallo = true;
             error = QString::fromStdString(e.what());
@@ -206,15 +226,31 @@ void GrabarControles(QObject *form, TDataSet *ds)
         }
         if (!fallo)
             continue;
+        qCWarning(lcControls).noquote() << "field" << f->FieldName() << "refused:" << error;
         if (error.isEmpty())
             error = QStringLiteral("Valor no válido");
-        if (!error.contains(f->FieldName(), Qt::CaseInsensitive))
-            error = QStringLiteral("%1: %2").arg(f->FieldName(), error);
+        if (!error.contains(caja ? NombreCaja(caja) : f->FieldName(), Qt::CaseInsensitive))
+            error = QStringLiteral("%1: %2").arg(nombre, error);
         mensajes << error;
         campos << f->FieldName();
     }
     if (!campos.isEmpty())
         throw ETransferenciaError(mensajes.join(u'\r'), campos);
+}
+
+void GrabarNombrando(const QWidget *caja, const std::function<void()> &grabar)
+{
+    try {
+        grabar();
+    } catch (const EValorCampo &e) {
+        qCWarning(lcControls).noquote() << "field" << e.Campo() << "refused:" << e.message();
+        throw EDatabaseError(e.Nombrado(NombreCajaEnPestana(caja)).message());
+    }
+}
+
+void GrabarTextoCaja(const QWidget *caja, const QString &texto, TField *f)
+{
+    GrabarNombrando(caja, [&] { GuardarTextoEditado(f, texto); });
 }
 
 void CargarControles(QObject *form, TDataSet *ds)

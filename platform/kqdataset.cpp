@@ -227,7 +227,9 @@ void TField::SetAsString(const QString &s)
         bool ok = false;
         const qlonglong v = t.toLongLong(&ok);
         if (!ok || v < INT_MIN || v > INT_MAX)
-            throw EDatabaseError(QStringLiteral("'%1' no es un valor entero válido para el campo %2").arg(s, m_name));
+            throw Rechazo([s](const QString &n) {
+                return QStringLiteral("'%1' no es un valor entero válido para el campo %2").arg(s, n);
+            });
         assign(v);
         return;
     }
@@ -235,7 +237,9 @@ void TField::SetAsString(const QString &s)
         if (s.trimmed().isEmpty()) { Clear(); return; }
         double d = 0;
         if (!parseNumber(s, &d))
-            throw EDatabaseError(QStringLiteral("'%1' no es un valor numérico válido para el campo %2").arg(s, m_name));
+            throw Rechazo([s](const QString &n) {
+                return QStringLiteral("'%1' no es un valor numérico válido para el campo %2").arg(s, n);
+            });
         assign(d);
         return;
     }
@@ -243,15 +247,19 @@ void TField::SetAsString(const QString &s)
         if (s.trimmed().isEmpty()) { Clear(); return; }
         const QDateTime dt = parseDateTime(s);
         if (!dt.isValid())
-            throw EDatabaseError(QStringLiteral("'%1' no es una fecha válida para el campo %2").arg(s, m_name));
+            throw Rechazo([s](const QString &n) {
+                return QStringLiteral("'%1' no es una fecha válida para el campo %2").arg(s, n);
+            });
         assign(formatDateTime(dt));
         return;
     }
     case TFieldType::ftString:
         // Never cut: the caller hears which text does not fit.
         if (m_size > 0 && s.size() > m_size)
-            throw EDatabaseError(QStringLiteral("El texto de %1 tiene %2 caracteres y el campo admite %3.")
-                                     .arg(m_name).arg(s.size()).arg(m_size));
+            throw Rechazo([largo = s.size(), maximo = m_size](const QString &n) {
+                return QStringLiteral("El texto de %1 tiene %2 caracteres y el campo admite %3.")
+                    .arg(n, QString::number(largo), QString::number(maximo));
+            });
         assign(s);
         return;
     default:
@@ -266,7 +274,7 @@ void TField::SetAsInteger(int v)
     case TFieldType::ftString:
     case TFieldType::ftMemo: SetAsString(QString::number(v)); return;
     case TFieldType::ftDateTime:
-        throw EDatabaseError(QStringLiteral("El campo %1 no admite un número entero").arg(m_name));
+        throw Rechazo([](const QString &n) { return QStringLiteral("El campo %1 no admite un número entero").arg(n); });
     default: assign(qlonglong(v));
     }
 }
@@ -278,7 +286,7 @@ void TField::SetAsFloat(double v)
     case TFieldType::ftString:
     case TFieldType::ftMemo: SetAsString(QString::number(v, 'g', 15)); return;
     case TFieldType::ftDateTime:
-        throw EDatabaseError(QStringLiteral("El campo %1 no admite un número").arg(m_name));
+        throw Rechazo([](const QString &n) { return QStringLiteral("El campo %1 no admite un número").arg(n); });
     default: assign(v);
     }
 }
@@ -289,7 +297,7 @@ void TField::SetAsDateTime(const QDateTime &v)
     switch (m_type) {
     case TFieldType::ftInteger:
     case TFieldType::ftFloat:
-        throw EDatabaseError(QStringLiteral("El campo %1 no admite una fecha").arg(m_name));
+        throw Rechazo([](const QString &n) { return QStringLiteral("El campo %1 no admite una fecha").arg(n); });
     default: assign(formatDateTime(v));
     }
 }
@@ -297,6 +305,20 @@ void TField::SetAsDateTime(const QDateTime &v)
 void TField::Clear()
 {
     assign(QVariant());
+}
+
+void TField::ReponerTexto(const QString &s)
+{
+    if (m_type != TFieldType::ftString) {
+        SetAsString(s);
+        return;
+    }
+    assign(s);
+}
+
+EValorCampo TField::Rechazo(EValorCampo::TTexto texto) const
+{
+    return EValorCampo(m_name, m_name, std::move(texto));
 }
 
 // ---------------------------------------------------------------- TDataSet

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 #include <memory>
@@ -20,6 +21,27 @@ class EDatabaseError : public std::runtime_error {
 public:
     explicit EDatabaseError(const QString &msg) : std::runtime_error(msg.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
+};
+
+// A value a field refuses. The message names the field by its column; a
+// caller that knows where the user typed the value names it as the user
+// sees it instead (Nombrado), since the column means nothing to the user.
+class EValorCampo : public EDatabaseError {
+public:
+    // The message, given how to name the field.
+    using TTexto = std::function<QString(const QString &nombre)>;
+    EValorCampo(const QString &campo, const QString &nombre, TTexto texto)
+        : EDatabaseError(texto(nombre)), FCampo(campo), FNombre(nombre), FTexto(std::move(texto)) {}
+
+    const QString &Campo() const { return FCampo; }
+    const QString &Nombre() const { return FNombre; }
+    // The same refusal, naming the field `nombre`.
+    EValorCampo Nombrado(const QString &nombre) const { return EValorCampo(FCampo, nombre, FTexto); }
+
+private:
+    QString FCampo;
+    QString FNombre;
+    TTexto FTexto;
 };
 
 enum class TFieldType { ftUnknown, ftInteger, ftFloat, ftString, ftMemo, ftDateTime };
@@ -47,13 +69,17 @@ public:
 
     // Setters need the dataset in edit or insert state; a value that the
     // field cannot take (a text longer than its size included) raises
-    // EDatabaseError naming the field, and the field keeps its value.
+    // EValorCampo naming the field, and the field keeps its value.
     void SetValue(const QVariant &v);
     void SetAsString(const QString &s);
     void SetAsInteger(int v);
     void SetAsFloat(double v);
     void SetAsDateTime(const QDateTime &v);
     void Clear();
+    // A text this column already held put back as it was, unchecked: it
+    // may be longer than the size (stored by another program), and only
+    // new texts must fit.
+    void ReponerTexto(const QString &s);
 
     QString DisplayLabel;
     int Tag = 0;
@@ -68,6 +94,8 @@ public:
 private:
     friend class TDataSet;
     void assign(const QVariant &v);
+    // The refusal of a value, the field named by its column.
+    EValorCampo Rechazo(EValorCampo::TTexto texto) const;
     TDataSet *m_owner;
     QString m_name;
     TFieldType m_type;

@@ -40,7 +40,7 @@ TkqEditCustom *Interesado(QWidget *padre, const char *nombre, int ancho)
 {
     auto *e = CrearControl<TkqEditCustom>(padre, nombre);
     e->SetOptions(TkqEditOptions(eoAutoMayuscula | eoRecordatorio));
-    e->setMaxLength(ancho);
+    e->SetMaxLength(ancho);
     e->SetColor(QToolTip::palette().color(QPalette::ToolTipBase));
     return e;
 }

@@ -11,9 +11,11 @@
 
 #include "kqPreCal.h"
 #include "kqdataset.h"
+#include "kqedit.h"
 #include "kqfecha.h"
 #include "kqidm.h"
 #include "umsg.h"
+#include "utoolsv.h"
 
 TfrGasto::TfrGasto(QWidget *parent)
     : TfrSubregistro(QStringLiteral("FMGST"), parent), tbGasto(Tabla)
@@ -32,7 +34,10 @@ TfrGasto::TfrGasto(QWidget *parent)
     edGasto->setEditable(true);
     edGasto->setInsertPolicy(QComboBox::NoInsert);
     edGasto->addItems({QStringLiteral("Transporte"), QStringLiteral("Publicidad"), QStringLiteral("Comisiones")});
-    edGasto->lineEdit()->setMaxLength(MaxTipo);
+    // A stored type longer than the column is shown whole, never cut.
+    auto *tipo = new TkqEditLimitado(edGasto);
+    tipo->SetMaxLength(MaxTipo);
+    edGasto->setLineEdit(tipo);
     edGasto->setCurrentIndex(-1);
     lbTipo->setBuddy(edGasto);
 
@@ -123,12 +128,7 @@ void TfrGasto::GrabarDatos()
     // An amount that cannot be read must not be stored as the old one.
     if (!edImporte->TextoValido())
         throw EDatabaseError(QStringLiteral("'%1' no es un importe válido").arg(edImporte->text()));
-    const QString tipo = edGasto->currentText();
-    TField *campo = tbGasto->FieldByName(QStringLiteral("TIPO"));
-    if (tipo.isEmpty())
-        campo->Clear();
-    else
-        campo->SetAsString(tipo.left(MaxTipo));
+    GrabarTextoCaja(edGasto, edGasto->currentText(), tbGasto->FieldByName(QStringLiteral("TIPO")));
     if (edfecha->SinFecha())
         tbGasto->FieldByName(QStringLiteral("FECHA"))->Clear();
     else
@@ -137,7 +137,7 @@ void TfrGasto::GrabarDatos()
     if (MemoSinCambios(edNotas))
         return;
     const QString notas = TextoMemo(edNotas);
-    campo = tbGasto->FieldByName(QStringLiteral("OBS"));
+    TField *campo = tbGasto->FieldByName(QStringLiteral("OBS"));
     if (notas.isEmpty())
         campo->Clear();
     else

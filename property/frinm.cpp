@@ -35,6 +35,7 @@
 #include "kqComboBox.h"
 #include "kqCtrlTb.h"
 #include "kqcomando.h"
+#include "kqcontroles.h"
 #include "kqdataset.h"
 #include "kqdialogs.h"
 #include "kqedit.h"
@@ -471,7 +472,11 @@ void TfrInmueble::ControlGrabarDatos()
     GrabarControles(this, tbInmueble);
     tbInmueble->FieldByName(QStringLiteral("F_RENUEVA"))->SetAsDateTime(QDateTime::currentDateTime());
     tbInmueble->FieldByName(QStringLiteral("FOTO"))->SetAsInteger(Fotos->Numero() > 0 ? 1 : 0);
-    FAlmacen.Preparar(CodigoActual, Fotos->Fotos());
+    try {
+        FAlmacen.Preparar(CodigoActual, Fotos->Fotos());
+    } catch (const EValorCampo &e) {
+        throw e.Nombrado(e.Nombre() + EnPestana(Fotos));
+    }
 }
 
 void TfrInmueble::ControlPost()

@@ -56,7 +56,7 @@ TkqEditCustom *Edit(QWidget *padre, const QString &nombre, int ancho)
 {
     auto *e = CrearControl<TkqEditCustom>(padre, nombre);
     e->SetOptions(TkqEditOptions(eoAutoMayuscula | eoRecordatorio));
-    e->setMaxLength(ancho);
+    e->SetMaxLength(ancho);
     return e;
 }
 

@@ -14,6 +14,7 @@
 #include "kqidm.h"
 #include "kqmemo.h"
 #include "umsg.h"
+#include "utoolsv.h"
 
 TfrMensajeInmueble::TfrMensajeInmueble(QWidget *parent)
     : TfrSubregistro(QStringLiteral("FMMSG"), parent), tbMensaje(Tabla)
@@ -34,7 +35,7 @@ TfrMensajeInmueble::TfrMensajeInmueble(QWidget *parent)
     edFROM = new TkqEditCustom(this);
     edFROM->setObjectName(QStringLiteral("edFROM"));
     edFROM->SetOptions(TkqEditOptions(eoAutoMayuscula | eoRecordatorio));
-    edFROM->setMaxLength(50);
+    edFROM->SetMaxLength(50);
     lbEnviado->setBuddy(edFROM);
 
     lbFecha = new QLabel(QStringLiteral("Fecha"), this);
@@ -117,16 +118,14 @@ void TfrMensajeInmueble::DatosDefault()
 
 void TfrMensajeInmueble::GrabarDatos()
 {
-    TField *from = tbMensaje->FieldByName(QStringLiteral("FROM"));
-    if (edFROM->text().isEmpty())
-        from->Clear();
-    else
-        from->SetAsString(edFROM->text());
+    GrabarTextoCaja(edFROM, edFROM->text(), tbMensaje->FieldByName(QStringLiteral("FROM")));
     if (edfecha->SinFecha())
         tbMensaje->FieldByName(QStringLiteral("FECHA"))->Clear();
     else
         tbMensaje->FieldByName(QStringLiteral("FECHA"))->SetAsDateTime(edfecha->date().startOfDay());
     if (!MemoSinCambios(edCuerpoMensaje))
-        tbMensaje->FieldByName(QStringLiteral("BODY"))->SetAsString(TextoMemo(edCuerpoMensaje));
+        GrabarNombrando(edCuerpoMensaje, [this] {
+            tbMensaje->FieldByName(QStringLiteral("BODY"))->SetAsString(TextoMemo(edCuerpoMensaje));
+        });
     tbMensaje->FieldByName(QStringLiteral("STATUS"))->SetAsInteger(ckstatus->isChecked() ? 1 : 0);
 }

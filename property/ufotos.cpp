@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <QSqlQuery>
 
 namespace {
 
@@ -87,6 +89,12 @@ void TAlmacenFotos::Preparar(int codigo, const QList<TFoto> &fotos)
     const bool hayCarpeta = QFileInfo(carpeta).isDir();
     if (!hayCarpeta && !fotos.isEmpty())
         throw EInOutError(QStringLiteral("El directorio destino de imagenes no existe. \r") + carpeta);
+    // The rows are written anew: a description the user left as it was
+    // stored goes back whole, even one longer than the column.
+    QSet<QString> guardadas;
+    for (QSqlQuery q = AbrirConsulta(QStringLiteral("select DESCRIP from FDIMG where COD=?"), {codigo}, FConexion);
+         q.next();)
+        guardadas.insert(q.value(0).toString());
     ExecSQL(QStringLiteral("delete from FDIMG where COD=?"), {codigo}, FConexion);
     const QString carpetaF = fotos.isEmpty() ? CarpetaCompletasExistente() : PathImagenesF();
 
@@ -117,7 +125,16 @@ void TAlmacenFotos::Preparar(int codigo, const QList<TFoto> &fotos)
         TField *origen = filas.FieldByName(QStringLiteral("PATHORIGEN"));
         origen->SetAsString(OrigenQueCabe(f.origen, origen->Size()));
         filas.FieldByName(QStringLiteral("SIZE"))->SetAsInteger(int(f.tamano));
-        filas.FieldByName(QStringLiteral("DESCRIP"))->SetAsString(f.descripcion);
+        TField *descripcion = filas.FieldByName(QStringLiteral("DESCRIP"));
+        if (guardadas.contains(f.descripcion)) {
+            descripcion->ReponerTexto(f.descripcion);
+        } else {
+            try {
+                descripcion->SetAsString(f.descripcion);
+            } catch (const EValorCampo &e) {
+                throw e.Nombrado(QStringLiteral("la descripción de la foto %1").arg(i + 1));
+            }
+        }
         filas.FieldByName(QStringLiteral("FECHA"))->SetAsDateTime(ahora);
         filas.Post();
     }

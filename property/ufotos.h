@@ -39,7 +39,10 @@ public:
 
     // Inside the open write transaction: the pictures of `codigo` become
     // `fotos` (positions 0, 1, ...). Files no row names any more are to go.
-    // Raises; nothing on disk has changed then.
+    // Raises; nothing on disk has changed then. A description that is one
+    // stored for `codigo` is kept whole; a new one longer than the column
+    // raises EValorCampo naming the picture by its position ("la
+    // descripción de la foto 2").
     void Preparar(int codigo, const QList<TFoto> &fotos);
     // Inside the open write transaction: every row and file of `codigo` is to go.
     void PrepararBorrado(int codigo);

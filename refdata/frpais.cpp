@@ -106,7 +106,7 @@ TkqEditCustom *TfrRegistroReferencia::Editor(const char *nombre, const QString &
     e->setObjectName(QLatin1String(nombre));
     e->SetOptions(TkqEditOptions(eoAutoMayuscula | eoRecordatorio));
     if (ancho > 0)
-        e->setMaxLength(ancho);
+        e->SetMaxLength(ancho);
     FEdits->addRow(etiqueta, e);
     connect(e, &QLineEdit::textChanged, this, [this] { control->SetModificado(true); });
     return e;

@@ -310,7 +310,7 @@ public:
         int columna = 0;
         for (const auto &[nombre, texto, tag, largo] : cuenta) {
             TkqEditCustom *e = Texto(this, QString::fromLatin1(nombre), editores);
-            e->setMaxLength(largo);
+            e->SetMaxLength(largo);
             e->installEventFilter(this);
             QLabel *l = Etiqueta(this, texto, tag, e);
             banco->addWidget(l, 1, columna);

@@ -1,15 +1,18 @@
-// Editors hold what they show: a memo of a sized column stops at its size
-// however the text comes in, a number edit holds the decimals it shows (a
+// Editors hold what they show: a memo or a one-line box of a sized column
+// stops at its size however the text comes in, and shows a longer text
+// given to it whole; a number edit holds the decimals it shows (a
 // whole-number one takes none), and an emptied spin edit stands for its
 // empty value.
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "kqPreCal.h"
+#include "kqedit.h"
 #include "kqmemo.h"
 #include "rxedit.h"
 #include "umsg.h"
@@ -52,6 +55,40 @@ void pegar(QWidget *w, const QString &texto)
     QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
 }
 
+// "Pegar" of the box's right-button menu, clicked with the mouse.
+void pegarConMenu(QLineEdit *e, const QString &texto)
+{
+    QApplication::clipboard()->setText(texto);
+    const QPoint donde(5, e->height() / 2);
+    QContextMenuEvent evento(QContextMenuEvent::Mouse, donde, e->mapToGlobal(donde));
+    QApplication::sendEvent(e, &evento);
+    QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QAction *accion = nullptr;
+    for (QAction *a : menu->actions()) {
+        const QString texto = QString(a->text()).remove(u'&');
+        if (texto.startsWith(QLatin1String("Paste")) || texto.startsWith(QLatin1String("Pegar")))
+            accion = a;
+    }
+    QVERIFY(accion);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(accion).center());
+    QTRY_VERIFY(!menu->isVisible());
+}
+
+// The two one-line boxes: the plain one and the record forms' one with
+// history, left without a name so that no history file is touched.
+QLineEdit *linea(Ventana &v, const QString &clase, int largo)
+{
+    if (clase == QLatin1String("historial")) {
+        auto *e = v.anadir<TkqEditCustom>();
+        e->SetMaxLength(largo);
+        return e;
+    }
+    auto *e = v.anadir<TkqEditLimitado>();
+    e->SetMaxLength(largo);
+    return e;
+}
+
 } // namespace
 
 class TstLimites : public QObject
@@ -61,6 +98,10 @@ private Q_SLOTS:
     void memoSeDetiene_data();
     void memoSeDetiene();
     void memoConTextoMasLargo();
+    void lineaSeDetiene_data();
+    void lineaSeDetiene();
+    void lineaConTextoMasLargo_data();
+    void lineaConTextoMasLargo();
     void numeroComoSeMuestra_data();
     void numeroComoSeMuestra();
     void numeroPuestoRedondeado();
@@ -142,6 +183,103 @@ void TstLimites::memoConTextoMasLargo()
     QTest::keyClick(memo, Qt::Key_Right, Qt::ShiftModifier);
     pegar(memo, QStringLiteral("PQRS"));
     QCOMPARE(memo->toPlainText(), QStringLiteral("PQ234567xy"));
+}
+
+void TstLimites::lineaSeDetiene_data()
+{
+    QTest::addColumn<QString>("clase");     // "limitado" or "historial"
+    QTest::addColumn<QString>("inicial");   // set from code, the caret at its end
+    QTest::addColumn<QString>("modo");      // "teclas", "pegar", "menu", "metodo" (input method)
+    QTest::addColumn<QString>("entrada");
+    QTest::addColumn<QString>("resultado");
+
+    for (const char *clase : {"limitado", "historial"}) {
+        auto fila = [clase](const char *nombre) -> QTestData & {
+            return QTest::addRow("%s: %s", clase, nombre) << QString::fromLatin1(clase);
+        };
+        fila("60 tecleados") << QString() << "teclas" << QString(60, u'1') << QString(40, u'1');
+        fila("pegado cortado") << QStringLiteral("calle ") << "pegar" << QString(60, u'b') << QStringLiteral("calle ") + QString(34, u'b');
+        fila("pegado con el menú") << QString(35, u'c') << "menu" << QStringLiteral("123456789") << QString(35, u'c') + QStringLiteral("12345");
+        fila("par sustituto entero") << QString(39, u'd') << "pegar" << QString::fromUtf8("😀") << QString(39, u'd');
+        fila("metodo de entrada") << QString(38, u'e') << "metodo" << QString::fromUtf8("ñáé") << QString(38, u'e') + QString::fromUtf8("ñá");
+        fila("lleno no pega nada") << QString(40, u'f') << "pegar" << QStringLiteral("más") << QString(40, u'f');
+    }
+}
+
+void TstLimites::lineaSeDetiene()
+{
+    QFETCH(QString, clase);
+    QFETCH(QString, inicial);
+    QFETCH(QString, modo);
+    QFETCH(QString, entrada);
+    QFETCH(QString, resultado);
+
+    Ventana v;
+    QLineEdit *e = linea(v, clase, 40);
+    QVERIFY(v.activar());
+    e->setText(inicial);
+    QTest::mouseClick(e, Qt::LeftButton);
+    QTRY_VERIFY(e->hasFocus());
+    QTest::keyClick(e, Qt::Key_End);
+    if (modo == QLatin1String("teclas")) {
+        teclear(e, entrada);
+    } else if (modo == QLatin1String("pegar")) {
+        pegar(e, entrada);
+    } else if (modo == QLatin1String("menu")) {
+        pegarConMenu(e, entrada);
+    } else {
+        QInputMethodEvent ev;
+        ev.setCommitString(entrada);
+        QApplication::sendEvent(e, &ev);
+    }
+    QCOMPARE(e->text(), resultado);
+}
+
+void TstLimites::lineaConTextoMasLargo_data()
+{
+    QTest::addColumn<QString>("clase");
+    QTest::newRow("limitado") << "limitado";
+    QTest::newRow("historial") << "historial";
+}
+
+// Text longer than the limit, set from code, is shown whole and stays so
+// however the user tries to add to it; deleting works, and once it is
+// below the limit typing and a paste over a selection fill what is left.
+void TstLimites::lineaConTextoMasLargo()
+{
+    QFETCH(QString, clase);
+    Ventana v;
+    QLineEdit *e = linea(v, clase, 10);
+    QVERIFY(v.activar());
+    const QString largo = QStringLiteral("0123456789abcd");
+    e->setText(largo);
+    QCOMPARE(e->text(), largo);
+    QTest::mouseClick(e, Qt::LeftButton);
+    QTRY_VERIFY(e->hasFocus());
+    QTest::keyClick(e, Qt::Key_End);
+    teclear(e, QStringLiteral("x"));
+    pegar(e, QStringLiteral("yz"));
+    QCOMPARE(e->text(), largo);
+    QVERIFY(!e->isModified());
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(e, Qt::Key_Backspace);
+    QCOMPARE(e->text(), QStringLiteral("01234567"));
+    teclear(e, QStringLiteral("xyz"));
+    QCOMPARE(e->text(), QStringLiteral("01234567xy"));
+    QTest::keyClick(e, Qt::Key_Home);
+    QTest::keyClick(e, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(e, Qt::Key_Right, Qt::ShiftModifier);
+    pegar(e, QStringLiteral("PQRS"));
+    QCOMPARE(e->text(), QStringLiteral("PQ234567xy"));
+    // Undo brings back what the box was given, whole.
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(e, Qt::Key_Delete);
+    e->setText(largo);
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    teclear(e, QStringLiteral("Corto"));
+    QCOMPARE(e->text(), QStringLiteral("Corto"));
+    QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e->text(), largo);
 }
 
 void TstLimites::numeroComoSeMuestra_data()

@@ -31,6 +31,8 @@ private slots:
     void salirSinGrabar();
     void notasIntactas_data();
     void notasIntactas();
+    void tipoLargo_data();
+    void tipoLargo();
 
 private:
     void escribir(QWidget *w, const QString &texto);
@@ -343,6 +345,58 @@ void TestGastos::notasIntactas()
     QCOMPARE(r.size(), 1);
     QCOMPARE(r[0].value("IMPORTE").toDouble(), 50.0);
     QCOMPARE(r[0].value("OBS").toString(), esperadas);
+}
+
+void TestGastos::tipoLargo_data()
+{
+    QTest::addColumn<bool>("editarTipo");
+    QTest::newRow("solo el importe") << false;
+    QTest::newRow("tipo acortado") << true;
+}
+
+// A type of 80 characters where 60 fit, stored by another program: shown
+// whole and kept as stored when the user changes only the amount; edited
+// and still too long, the save is refused naming the box.
+void TestGastos::tipoLargo()
+{
+    QFETCH(bool, editarTipo);
+    QString largo;
+    for (int i = 0; largo.size() < 80; ++i)
+        largo += QStringLiteral("Notaria y registro de la escritura %1 ").arg(i);
+    largo.truncate(80);
+    ExecSQL(QStringLiteral("insert into FMGST (COD,ORDEN,FECHA,TIPO,IMPORTE,OBS) "
+                           "values (5,1,'2022-03-01 09:15:00',?,45,'')"),
+            {largo});
+    auto f = abrir(5, 1);
+    QCOMPARE(f->edGasto->currentText(), largo);
+    QVERIFY(!f->btGrabar->isEnabled());
+    escribir(f->edImporte, QStringLiteral("50"));
+    if (!editarTipo) {
+        QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+        QCOMPARE(f->result(), int(QDialog::Accepted));
+        QCOMPARE(filas(5).value(0).value("TIPO").toString(), largo);
+        QCOMPARE(filas(5).value(0).value("IMPORTE").toDouble(), 50.0);
+        return;
+    }
+    QLineEdit *tipo = f->edGasto->lineEdit();
+    QTest::mouseClick(tipo, Qt::LeftButton);
+    QTRY_VERIFY(tipo->hasFocus());
+    QTest::keyClick(tipo, Qt::Key_End);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(tipo, Qt::Key_Backspace);
+    QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    QCOMPARE(carpeta->dialogs->texts(),
+             QStringList{QStringLiteral("El texto de Tipo de gasto tiene 75 caracteres y el campo admite 60.")});
+    QVERIFY(f->isVisible());
+    QCOMPARE(tipo->text(), largo.left(75));
+    QCOMPARE(filas(5).value(0).value("TIPO").toString(), largo);
+
+    QTest::keyClick(tipo, Qt::Key_A, Qt::ControlModifier);
+    teclear(tipo, QStringLiteral("Notaría"));
+    QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    QCOMPARE(f->result(), int(QDialog::Accepted));
+    QCOMPARE(filas(5).value(0).value("TIPO").toString(), QStringLiteral("Notaría"));
+    QCOMPARE(filas(5).value(0).value("IMPORTE").toDouble(), 50.0);
 }
 
 QTEST_MAIN(TestGastos)

@@ -31,6 +31,8 @@ private slots:
     void cancelarCambios_data();
     void cancelarCambios();
     void cuerpoIntacto();
+    void remitenteLargo_data();
+    void remitenteLargo();
     void editarModal();
 
 private:
@@ -311,6 +313,60 @@ void TestMensajes::cuerpoIntacto()
     QCOMPARE(r.size(), 1);
     QCOMPARE(r[0].value("STATUS").toInt(), 1);
     QCOMPARE(r[0].value("BODY").toString(), cuerpo);
+}
+
+void TestMensajes::remitenteLargo_data()
+{
+    QTest::addColumn<bool>("editarRemitente");
+    QTest::newRow("solo Atendido") << false;
+    QTest::newRow("remitente acortado") << true;
+}
+
+// "Enviado por" of 120 characters where 50 fit, stored by another program:
+// shown whole, kept as stored when only "Atendido" is ticked; edited and
+// still too long, the save is refused naming the box.
+void TestMensajes::remitenteLargo()
+{
+    QFETCH(bool, editarRemitente);
+    QString largo;
+    for (int i = 0; largo.size() < 120; ++i)
+        largo += QStringLiteral("Inmobiliaria del Cantabrico oficina %1 ").arg(i);
+    largo.truncate(120);
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
+    q.prepare(QStringLiteral("insert into FMMSG (COD,ORDEN,FECHA,\"FROM\",STATUS,BODY) "
+                             "values (5,1,'2022-06-20 00:00:00',?,0,'Hola')"));
+    q.addBindValue(largo);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    auto f = abrir(5, 1);
+    QCOMPARE(f->edFROM->text(), largo);
+    QVERIFY(!f->ControlDatos->Modificado());
+    QTest::mouseClick(f->ckstatus, Qt::LeftButton);
+    if (!editarRemitente) {
+        QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+        QCOMPARE(f->result(), int(QDialog::Accepted));
+        QCOMPARE(filas(5).value(0).value("FROM").toString(), largo);
+        QCOMPARE(filas(5).value(0).value("STATUS").toInt(), 1);
+        return;
+    }
+    QTest::mouseClick(f->edFROM, Qt::LeftButton);
+    QTRY_VERIFY(f->edFROM->hasFocus());
+    QTest::keyClick(f->edFROM, Qt::Key_End);
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(f->edFROM, Qt::Key_Backspace);
+    QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    QCOMPARE(carpeta->dialogs->texts(),
+             QStringList{QStringLiteral("El texto de Enviado por tiene 110 caracteres y el campo admite 50.")});
+    QVERIFY(f->isVisible());
+    QCOMPARE(f->edFROM->text(), largo.left(110));
+    QCOMPARE(filas(5).value(0).value("FROM").toString(), largo);
+    QCOMPARE(filas(5).value(0).value("STATUS").toInt(), 0);
+
+    QTest::keyClick(f->edFROM, Qt::Key_A, Qt::ControlModifier);
+    teclear(f->edFROM, QStringLiteral("pedro"));
+    QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    QCOMPARE(f->result(), int(QDialog::Accepted));
+    QCOMPARE(filas(5).value(0).value("FROM").toString(), QStringLiteral("Pedro"));
+    QCOMPARE(filas(5).value(0).value("STATUS").toInt(), 1);
 }
 
 // The one call the property form makes, with the dialog shown modally.
