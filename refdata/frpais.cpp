@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 #include "dmgen.h"
@@ -14,6 +15,7 @@
 #include "kqidm.h"
 #include "rep_deg.h"
 #include "utoolsv.h"
+#include "uusos.h"
 
 #include <algorithm>
 
@@ -48,6 +50,9 @@ TfrRegistroReferencia::TfrRegistroReferencia(const QString &nombreTabla, QWidget
         }
         AntesDeCargar();
         CargarControles(this, tabla);
+        // A stored row is opened to change its name: typing at once replaces it.
+        EditorNombre()->setFocus();
+        EditorNombre()->selectAll();
     };
     control->onDatosDefault = [this] {
         for (TkqEditCustom *e : findChildren<TkqEditCustom *>())
@@ -57,9 +62,17 @@ TfrRegistroReferencia::TfrRegistroReferencia(const QString &nombreTabla, QWidget
     control->onModoEditarRecord = [this] { tabla->Edit(); };
     control->onGrabarDatos = [this] { GrabarControles(this, tabla); };
     control->onPost = [this] {
+        // The check of what uses a code and the change stand or fall together.
+        TTransaction transaccion(tabla->DatabaseName);
         ComprobarClaveCompleta();
         ComprobarClaveLibre();
+        const QVariantList antes = ClaveGuardada();
+        const QVariantList despues = ClaveNueva();
+        const auto igual = [](const QVariant &a, const QVariant &b) { return a.toString() == b.toString(); };
+        if (!antes.isEmpty() && !std::equal(antes.begin(), antes.end(), despues.begin(), despues.end(), igual))
+            CambiarClave(antes, despues);
         tabla->Post();
+        transaccion.commit();
     };
     control->onCancel = [this] { tabla->Cancel(); };
 }
@@ -99,6 +112,56 @@ void TfrRegistroReferencia::ComprobarClaveLibre() const
     if (SelectValue(sql, valores, tabla->DatabaseName).toInt() > 0)
         throw EDatabaseError(ClaveRepetida(clave));
 }
+
+QVariantList TfrRegistroReferencia::ClaveNueva() const
+{
+    QVariantList clave;
+    for (const QString &campo : tabla->KeyFields())
+        clave << tabla->FieldByName(campo)->Value();
+    return clave;
+}
+
+QVariantList TfrRegistroReferencia::ClaveGuardada() const
+{
+    if (tabla->State() != TDataSetState::dsEdit)
+        return {};
+    QStringList campos;
+    for (const QString &campo : tabla->KeyFields())
+        campos << QStringLiteral("\"%1\"").arg(campo);
+    QSqlQuery q = AbrirConsulta(QStringLiteral("select %1 from \"%2\" where rowid = ?").arg(campos.join(u','), tabla->TableName),
+                                {tabla->RowId()}, tabla->DatabaseName);
+    QVariantList clave;
+    if (q.next())
+        for (int i = 0; i < campos.size(); ++i)
+            clave << q.value(i);
+    return clave;
+}
+
+namespace {
+
+// The code as the user knows it: the last part of the key, or the whole
+// key when an earlier part changes too.
+QString TextoClave(const QVariantList &clave, const QVariantList &otra)
+{
+    QStringList partes;
+    for (const QVariant &v : clave)
+        partes << v.toString();
+    QStringList otras;
+    for (const QVariant &v : otra)
+        otras << v.toString();
+    if (partes.mid(0, partes.size() - 1) == otras.mid(0, otras.size() - 1))
+        return partes.value(partes.size() - 1);
+    return partes.join(u' ');
+}
+
+QString CambioRechazado(const QString &que, const QString &nombre, const QVariantList &antes,
+                        const QVariantList &despues, const QString &motivo)
+{
+    return QStringLiteral("No se puede cambiar el código %1 \"%2\" de %3 a %4: %5.")
+        .arg(que, nombre, TextoClave(antes, despues), TextoClave(despues, antes), motivo);
+}
+
+} // namespace
 
 TkqEditCustom *TfrRegistroReferencia::Editor(const char *nombre, const QString &etiqueta, int ancho)
 {
@@ -164,7 +227,43 @@ TfrPais::TfrPais(QWidget *parent) : TfrRegistroReferencia(QStringLiteral("FMPAIS
 
 QVariantList TfrPais::Clave() const
 {
-    return {COD->text()};
+    return {Codigo.isEmpty() ? COD->text() : Codigo};
+}
+
+void TfrPais::CambiarClave(const QVariantList &antes, const QVariantList &despues) const
+{
+    const QString conexion = tabla->DatabaseName;
+    const QString viejo = antes.value(0).toString();
+    const QString nuevo = despues.value(0).toString();
+    // vz reads every place in the first country by code: that country must
+    // stay the same one, under its old code or the new.
+    const QString primero = PaisDeLosRegistros(conexion);
+    QString primeroDespues =
+        SelectValue(QStringLiteral("select min(c) from (select cod as c from FMPAIS where cod <> ? union all select ?)"),
+                    {viejo, nuevo}, conexion)
+            .toString();
+    if (primeroDespues == nuevo)
+        primeroDespues = viejo;
+    if (primeroDespues != primero) {
+        const TUsosLugar usos = UsosPais(primero, conexion);
+        if (!usos.Vacio())
+            throw EDatabaseError(CambioRechazado(
+                QStringLiteral("del país"), PAIS->text(), antes, despues,
+                primero == viejo
+                    ? QStringLiteral("sus lugares los usan %1, que solo se leen en el primer país por código")
+                          .arg(usos.Texto())
+                    : QStringLiteral("pasaría a ser el primer país por código, en el que se leen los lugares de %1")
+                          .arg(usos.Texto())));
+    }
+    // Rows left by a deleted country would clash with the ones that move.
+    if (SelectValue(QStringLiteral("select count(*) from provincias where pais = ?"), {nuevo}, conexion).toInt() > 0
+        || SelectValue(QStringLiteral("select count(*) from pueblos where pais = ?"), {nuevo}, conexion).toInt() > 0)
+        throw EDatabaseError(
+            QStringLiteral("Ya hay provincias o poblaciones con el código de país %1, que quedaron de un país borrado: "
+                           "elija otro código.")
+                .arg(nuevo));
+    ExecSQL(QStringLiteral("update provincias set pais = ? where pais = ?"), {nuevo, viejo}, conexion);
+    ExecSQL(QStringLiteral("update pueblos set pais = ? where pais = ?"), {nuevo, viejo}, conexion);
 }
 
 QString TfrPais::ClaveRepetida(const QVariantList &clave) const
@@ -172,9 +271,37 @@ QString TfrPais::ClaveRepetida(const QVariantList &clave) const
     return QStringLiteral("Ya existe el país %1").arg(clave.value(0).toString());
 }
 
+void TfrProvincia::CambiarClave(const QVariantList &antes, const QVariantList &despues) const
+{
+    const QString conexion = tabla->DatabaseName;
+    const TUsosLugar usos = UsosProvincia(antes.value(0).toString(), antes.value(1).toInt(), conexion);
+    if (!usos.Vacio())
+        throw EDatabaseError(CambioRechazado(QStringLiteral("de la provincia"), PROVINCIA->text(), antes, despues,
+                                             QStringLiteral("la usan %1").arg(usos.Texto())));
+    // Towns left by a deleted province would mix with the ones that move.
+    if (SelectValue(QStringLiteral("select count(*) from pueblos where pais = ? and RefProvincia = ?"),
+                    {despues.value(0), despues.value(1)}, conexion)
+            .toInt()
+        > 0)
+        throw EDatabaseError(QStringLiteral("Ya hay poblaciones con el código de provincia %1, que quedaron de una "
+                                            "provincia borrada: elija otro código.")
+                                 .arg(TextoClave(despues, antes)));
+    ExecSQL(QStringLiteral("update pueblos set pais = ?, RefProvincia = ? where pais = ? and RefProvincia = ?"),
+            {despues.value(0), despues.value(1), antes.value(0), antes.value(1)}, conexion);
+}
+
 QString TfrProvincia::ClaveRepetida(const QVariantList &clave) const
 {
     return QStringLiteral("Ya existe la provincia %1 de %2").arg(clave.value(1).toString(), clave.value(0).toString());
+}
+
+void TfrPoblacion::CambiarClave(const QVariantList &antes, const QVariantList &despues) const
+{
+    const TUsosLugar usos = UsosPueblo(antes.value(0).toString(), antes.value(1).toInt(), antes.value(2).toInt(),
+                                       tabla->DatabaseName);
+    if (!usos.Vacio())
+        throw EDatabaseError(CambioRechazado(QStringLiteral("de la población"), PUEBLO->text(), antes, despues,
+                                             QStringLiteral("la usan %1").arg(usos.Texto())));
 }
 
 QString TfrPoblacion::ClaveRepetida(const QVariantList &clave) const
