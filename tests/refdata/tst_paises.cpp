@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -20,6 +21,7 @@
 #include "frprincipal.h"
 #include "kqDBGRID.h"
 #include "kqedit.h"
+#include "pintado.h"
 #include "testutil.h"
 #include "uconexion.h"
 #include "uzip.h"
@@ -109,6 +111,8 @@ private slots:
     void cambiarCodigo();
     void grabacionRechazada();
     void cajaSobreElDialogo();
+    void codigoEstrecho_data();
+    void codigoEstrecho();
     void claveRepetida_data();
     void claveRepetida();
     void borrarProvincia();
@@ -840,6 +844,75 @@ void TestPaises::arranqueSinRecuperarFotos()
     QCOMPARE(testutil::leer(copia), QByteArray("jpeg"));
     QCOMPARE(testutil::leer(carpeta->database()), base);
     QVERIFY(carpeta->dialogs->shown.isEmpty());
+}
+
+void TestPaises::codigoEstrecho_data()
+{
+    QTest::addColumn<QString>("rejilla");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<int>("codigo");       // the row shown
+    QTest::addColumn<double>("ancho");     // the column, against the code's width
+    QTest::addColumn<QString>("esperado"); // "entero", "menor" (whole, smaller) or "marca"
+    QTest::newRow("Cód.Prov. que cabe") << "gridProvincias" << "idProvincia" << 41 << 1.5 << "entero";
+    QTest::newRow("Cód.Prov. estrecho") << "gridProvincias" << "idProvincia" << 41 << 0.7 << "menor";
+    QTest::newRow("Cód.Prov. sin sitio para un #") << "gridProvincias" << "idProvincia" << 41 << 0.3 << "marca";
+    QTest::newRow("Cód.Prov. tan estrecho como se puede") << "gridProvincias" << "idProvincia" << 41 << 0.0 << "marca";
+    QTest::newRow("Cód.Municipio sin sitio para un #") << "gridPoblacion" << "idpueblo" << 75 << 0.2 << "marca";
+}
+
+// A code in a column narrowed by dragging its title's edge is drawn whole,
+// smaller, or marked "#", never as an empty cell.
+void TestPaises::codigoEstrecho()
+{
+    QFETCH(QString, rejilla);
+    QFETCH(QString, campo);
+    QFETCH(int, codigo);
+    QFETCH(double, ancho);
+    QFETCH(QString, esperado);
+    auto w = abrir();
+    irAProvincia(*w, 39);
+    auto *g = testutil::editor<TkqDBGRID>(w.get(), qPrintable(rejilla));
+    for (int i = 0; i < g->RecordCount(); ++i)
+        if (g->Valor(i, campo).toInt() == codigo)
+            g->SetFilaActual(i);
+    const int c = g->ColumnaDeCampo(campo);
+    const int fila = g->FilaActual();
+    const QString texto = QString::number(codigo);
+    QCOMPARE(g->TextoCelda(fila, c), texto);
+
+    // The title's right edge, dragged to the width wanted.
+    QHeaderView *titulos = g->horizontalHeader();
+    const int borde = titulos->sectionViewportPosition(c) + titulos->sectionSize(c) - 1;
+    const int deseado = qMax(titulos->minimumSectionSize(), qCeil(QFontMetricsF(g->font()).horizontalAdvance(texto) * ancho) + 4);
+    const int y = titulos->height() / 2;
+    QTest::mousePress(titulos->viewport(), Qt::LeftButton, {}, QPoint(borde, y));
+    QTest::mouseMove(titulos->viewport(), QPoint(borde - (titulos->sectionSize(c) - deseado), y));
+    QTest::mouseRelease(titulos->viewport(), Qt::LeftButton, {}, QPoint(borde - (titulos->sectionSize(c) - deseado), y));
+    QVERIFY2(qAbs(titulos->sectionSize(c) - deseado) <= 1,
+             qPrintable(QStringLiteral("%1 wide, %2 wanted").arg(titulos->sectionSize(c)).arg(deseado)));
+
+    const QRect celda = g->visualRect(g->model()->index(fila, c));
+    testutil::TextosPintados pintados(g->viewport()->size(), g->logicalDpiX());
+    g->viewport()->render(&pintados);
+    QList<testutil::TextosPintados::Texto> enCelda;
+    QStringList vistos;
+    for (const auto &t : pintados.textos)
+        if (t.caja.center().y() > celda.top() && t.caja.center().y() < celda.bottom()
+            && t.caja.right() > celda.left() && t.caja.left() < celda.right() + 1) {
+            enCelda << t;
+            vistos << QStringLiteral("\"%1\" at %2..%3").arg(t.texto).arg(t.caja.left()).arg(t.caja.right());
+        }
+    const QString informe = QStringLiteral("cell %1..%2: %3").arg(celda.left()).arg(celda.right() + 1).arg(vistos.join(u' '));
+    QVERIFY2(enCelda.size() == 1, qPrintable(informe));
+    const auto &t = enCelda.first();
+    QVERIFY2(QRectF(celda).adjusted(-0.5, -0.5, 0.5, 0.5).contains(t.caja), qPrintable(informe));
+    const qreal alto = QFontMetricsF(g->font()).height();
+    if (esperado == QLatin1String("marca"))
+        QVERIFY2(!t.texto.isEmpty() && t.texto.count(u'#') == t.texto.size(), qPrintable(informe));
+    else if (esperado == QLatin1String("menor"))
+        QVERIFY2(t.texto == texto && t.caja.height() < alto * 0.95, qPrintable(informe));
+    else
+        QVERIFY2(t.texto == texto && t.caja.height() >= alto * 0.95, qPrintable(informe));
 }
 
 // The program's title goes to its message boxes, never onto the windows'
