@@ -14,8 +14,8 @@
 #include "kqedit.h"
 #include "kqidm.h"
 #include "rep_deg.h"
+#include "ucodigos.h"
 #include "utoolsv.h"
-#include "uusos.h"
 
 #include <algorithm>
 
@@ -137,32 +137,6 @@ QVariantList TfrRegistroReferencia::ClaveGuardada() const
     return clave;
 }
 
-namespace {
-
-// The code as the user knows it: the last part of the key, or the whole
-// key when an earlier part changes too.
-QString TextoClave(const QVariantList &clave, const QVariantList &otra)
-{
-    QStringList partes;
-    for (const QVariant &v : clave)
-        partes << v.toString();
-    QStringList otras;
-    for (const QVariant &v : otra)
-        otras << v.toString();
-    if (partes.mid(0, partes.size() - 1) == otras.mid(0, otras.size() - 1))
-        return partes.value(partes.size() - 1);
-    return partes.join(u' ');
-}
-
-QString CambioRechazado(const QString &que, const QString &nombre, const QVariantList &antes,
-                        const QVariantList &despues, const QString &motivo)
-{
-    return QStringLiteral("No se puede cambiar el código %1 \"%2\" de %3 a %4: %5.")
-        .arg(que, nombre, TextoClave(antes, despues), TextoClave(despues, antes), motivo);
-}
-
-} // namespace
-
 TkqEditCustom *TfrRegistroReferencia::Editor(const char *nombre, const QString &etiqueta, int ancho)
 {
     auto *e = new TkqEditCustom(this);
@@ -232,38 +206,7 @@ QVariantList TfrPais::Clave() const
 
 void TfrPais::CambiarClave(const QVariantList &antes, const QVariantList &despues) const
 {
-    const QString conexion = tabla->DatabaseName;
-    const QString viejo = antes.value(0).toString();
-    const QString nuevo = despues.value(0).toString();
-    // vz reads every place in the first country by code: that country must
-    // stay the same one, under its old code or the new.
-    const QString primero = PaisDeLosRegistros(conexion);
-    QString primeroDespues =
-        SelectValue(QStringLiteral("select min(c) from (select cod as c from FMPAIS where cod <> ? union all select ?)"),
-                    {viejo, nuevo}, conexion)
-            .toString();
-    if (primeroDespues == nuevo)
-        primeroDespues = viejo;
-    if (primeroDespues != primero) {
-        const TUsosLugar usos = UsosPais(primero, conexion);
-        if (!usos.Vacio())
-            throw EDatabaseError(CambioRechazado(
-                QStringLiteral("del país"), PAIS->text(), antes, despues,
-                primero == viejo
-                    ? QStringLiteral("sus lugares los usan %1, que solo se leen en el primer país por código")
-                          .arg(usos.Texto())
-                    : QStringLiteral("pasaría a ser el primer país por código, en el que se leen los lugares de %1")
-                          .arg(usos.Texto())));
-    }
-    // Rows left by a deleted country would clash with the ones that move.
-    if (SelectValue(QStringLiteral("select count(*) from provincias where pais = ?"), {nuevo}, conexion).toInt() > 0
-        || SelectValue(QStringLiteral("select count(*) from pueblos where pais = ?"), {nuevo}, conexion).toInt() > 0)
-        throw EDatabaseError(
-            QStringLiteral("Ya hay provincias o poblaciones con el código de país %1, que quedaron de un país borrado: "
-                           "elija otro código.")
-                .arg(nuevo));
-    ExecSQL(QStringLiteral("update provincias set pais = ? where pais = ?"), {nuevo, viejo}, conexion);
-    ExecSQL(QStringLiteral("update pueblos set pais = ? where pais = ?"), {nuevo, viejo}, conexion);
+    CambiarCodigoPais(PAIS->text(), antes, despues, tabla->DatabaseName);
 }
 
 QString TfrPais::ClaveRepetida(const QVariantList &clave) const
@@ -273,21 +216,7 @@ QString TfrPais::ClaveRepetida(const QVariantList &clave) const
 
 void TfrProvincia::CambiarClave(const QVariantList &antes, const QVariantList &despues) const
 {
-    const QString conexion = tabla->DatabaseName;
-    const TUsosLugar usos = UsosProvincia(antes.value(0).toString(), antes.value(1).toInt(), conexion);
-    if (!usos.Vacio())
-        throw EDatabaseError(CambioRechazado(QStringLiteral("de la provincia"), PROVINCIA->text(), antes, despues,
-                                             QStringLiteral("la usan %1").arg(usos.Texto())));
-    // Towns left by a deleted province would mix with the ones that move.
-    if (SelectValue(QStringLiteral("select count(*) from pueblos where pais = ? and RefProvincia = ?"),
-                    {despues.value(0), despues.value(1)}, conexion)
-            .toInt()
-        > 0)
-        throw EDatabaseError(QStringLiteral("Ya hay poblaciones con el código de provincia %1, que quedaron de una "
-                                            "provincia borrada: elija otro código.")
-                                 .arg(TextoClave(despues, antes)));
-    ExecSQL(QStringLiteral("update pueblos set pais = ?, RefProvincia = ? where pais = ? and RefProvincia = ?"),
-            {despues.value(0), despues.value(1), antes.value(0), antes.value(1)}, conexion);
+    CambiarCodigoProvincia(PROVINCIA->text(), antes, despues, tabla->DatabaseName);
 }
 
 QString TfrProvincia::ClaveRepetida(const QVariantList &clave) const
@@ -297,11 +226,7 @@ QString TfrProvincia::ClaveRepetida(const QVariantList &clave) const
 
 void TfrPoblacion::CambiarClave(const QVariantList &antes, const QVariantList &despues) const
 {
-    const TUsosLugar usos = UsosPueblo(antes.value(0).toString(), antes.value(1).toInt(), antes.value(2).toInt(),
-                                       tabla->DatabaseName);
-    if (!usos.Vacio())
-        throw EDatabaseError(CambioRechazado(QStringLiteral("de la población"), PUEBLO->text(), antes, despues,
-                                             QStringLiteral("la usan %1").arg(usos.Texto())));
+    CambiarCodigoPueblo(PUEBLO->text(), antes, despues, tabla->DatabaseName);
 }
 
 QString TfrPoblacion::ClaveRepetida(const QVariantList &clave) const
