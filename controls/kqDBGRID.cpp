@@ -1132,7 +1132,18 @@ void TkqDBGRID::DrawCell(QPainter *p, const QRect &rect, int fila, int columna)
                     QString marca;
                     while (fm.horizontalAdvance(marca + u'#') <= sitio)
                         marca += u'#';
-                    p->drawText(QPoint(x(marca), base), marca);
+                    if (!marca.isEmpty()) {
+                        p->drawText(QPoint(x(marca), base), marca);
+                    } else {
+                        // Not one mark fits: one drawn smaller, so that the
+                        // cell never looks empty.
+                        const qreal escalaMarca = qMax(1, rect.width() - 2) / QFontMetricsF(fuente).horizontalAdvance(u'#');
+                        p->save();
+                        p->translate(rect.left() + 1, base);
+                        p->scale(escalaMarca, escalaMarca);
+                        p->drawText(QPointF(0, 0), QStringLiteral("#"));
+                        p->restore();
+                    }
                 }
             } else {
                 p->drawText(QPoint(x(texto), base), texto);

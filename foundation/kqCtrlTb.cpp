@@ -170,7 +170,7 @@ bool TkqCtrlTable::Grabar()
             sinErrores([this] { Cancel(); });
         if (abierto)
             sinErrores([this] { CerrarDatos(); });
-        ShowMessage(texto);
+        ShowMessage(qobject_cast<QWidget *>(parent()), texto);
         return false;
     }
 }

@@ -2,9 +2,17 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
+// Set by DialogParent; a window deleted meanwhile leaves it null.
+QPointer<QWidget> &explicitParent()
+{
+    static QPointer<QWidget> p;
+    return p;
+}
+
 std::shared_ptr<DialogService> &current()
 {
     static std::shared_ptr<DialogService> s = std::make_shared<DialogService>();
@@ -23,7 +31,7 @@ QString buttonText(int code)
 int runBox(const QString &text, QMessageBox::Icon icon, const QList<int> &buttons, const QString &title)
 {
     QMessageBox box(icon, title, DialogService::displayText(text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+                    DialogService::parentWindow());
     QList<QPair<QAbstractButton *, int>> map;
     for (int code : buttons) {
         auto role = code == mbNo ? QMessageBox::NoRole : (code == mbYes ? QMessageBox::YesRole : QMessageBox::AcceptRole);
@@ -73,6 +81,27 @@ int DialogService::question(const QString &text, MsgIcon icon, const QList<int> 
     case MsgIcon::None: break;
     }
     return runBox(text, i, buttons, QApplication::applicationName());
+}
+
+QWidget *DialogService::parentWindow()
+{
+    // A box without a parent is placed by the window manager, often in a
+    // corner of the screen far from the dialog it speaks of.
+    if (QWidget *w = explicitParent())
+        return w->window();
+    if (QWidget *w = QApplication::activeModalWidget())
+        return w;
+    return QApplication::activeWindow();
+}
+
+DialogParent::DialogParent(QWidget *parent) : m_previous(explicitParent())
+{
+    explicitParent() = parent;
+}
+
+DialogParent::~DialogParent()
+{
+    explicitParent() = m_previous;
 }
 
 DialogService &DialogService::instance()

@@ -4,7 +4,10 @@
 #include <QString>
 #include <QList>
 #include <QStringList>
+#include <QPointer>
 #include <memory>
+
+class QWidget;
 
 // Button codes of the suite's message dialog.
 enum : int { mbYes = 0, mbNo = 1, mbOK = 2 };
@@ -30,6 +33,24 @@ public:
 
     // Texts of the suite use "\r" as line break.
     static QString displayText(const QString &text);
+
+    // The window a box opens over: the one given by the innermost
+    // DialogParent, else the modal dialog on top (a borderless one the
+    // window manager has not activated included), else the active window.
+    static QWidget *parentWindow();
+};
+
+// While it lives, the service's boxes open over `parent`'s window:
+//   { DialogParent over(this); ShowMessage(text); }
+class DialogParent {
+public:
+    explicit DialogParent(QWidget *parent);
+    ~DialogParent();
+    DialogParent(const DialogParent &) = delete;
+    DialogParent &operator=(const DialogParent &) = delete;
+
+private:
+    QPointer<QWidget> m_previous;
 };
 
 // Answers questions from a queue and records everything shown.
@@ -58,3 +79,8 @@ private:
 
 // Shorthands used everywhere.
 inline void ShowMessage(const QString &text) { DialogService::instance().showMessage(text); }
+inline void ShowMessage(QWidget *parent, const QString &text)
+{
+    const DialogParent over(parent);
+    ShowMessage(text);
+}

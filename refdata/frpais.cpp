@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 #include "dmgen.h"
@@ -13,6 +14,7 @@
 #include "kqedit.h"
 #include "kqidm.h"
 #include "rep_deg.h"
+#include "ucodigos.h"
 #include "utoolsv.h"
 
 #include <algorithm>
@@ -48,6 +50,9 @@ TfrRegistroReferencia::TfrRegistroReferencia(const QString &nombreTabla, QWidget
         }
         AntesDeCargar();
         CargarControles(this, tabla);
+        // A stored row is opened to change its name: typing at once replaces it.
+        EditorNombre()->setFocus();
+        EditorNombre()->selectAll();
     };
     control->onDatosDefault = [this] {
         for (TkqEditCustom *e : findChildren<TkqEditCustom *>())
@@ -57,9 +62,17 @@ TfrRegistroReferencia::TfrRegistroReferencia(const QString &nombreTabla, QWidget
     control->onModoEditarRecord = [this] { tabla->Edit(); };
     control->onGrabarDatos = [this] { GrabarControles(this, tabla); };
     control->onPost = [this] {
+        // The check of what uses a code and the change stand or fall together.
+        TTransaction transaccion(tabla->DatabaseName);
         ComprobarClaveCompleta();
         ComprobarClaveLibre();
+        const QVariantList antes = ClaveGuardada();
+        const QVariantList despues = ClaveNueva();
+        const auto igual = [](const QVariant &a, const QVariant &b) { return a.toString() == b.toString(); };
+        if (!antes.isEmpty() && !std::equal(antes.begin(), antes.end(), despues.begin(), despues.end(), igual))
+            CambiarClave(antes, despues);
         tabla->Post();
+        transaccion.commit();
     };
     control->onCancel = [this] { tabla->Cancel(); };
 }
@@ -98,6 +111,30 @@ void TfrRegistroReferencia::ComprobarClaveLibre() const
     }
     if (SelectValue(sql, valores, tabla->DatabaseName).toInt() > 0)
         throw EDatabaseError(ClaveRepetida(clave));
+}
+
+QVariantList TfrRegistroReferencia::ClaveNueva() const
+{
+    QVariantList clave;
+    for (const QString &campo : tabla->KeyFields())
+        clave << tabla->FieldByName(campo)->Value();
+    return clave;
+}
+
+QVariantList TfrRegistroReferencia::ClaveGuardada() const
+{
+    if (tabla->State() != TDataSetState::dsEdit)
+        return {};
+    QStringList campos;
+    for (const QString &campo : tabla->KeyFields())
+        campos << QStringLiteral("\"%1\"").arg(campo);
+    QSqlQuery q = AbrirConsulta(QStringLiteral("select %1 from \"%2\" where rowid = ?").arg(campos.join(u','), tabla->TableName),
+                                {tabla->RowId()}, tabla->DatabaseName);
+    QVariantList clave;
+    if (q.next())
+        for (int i = 0; i < campos.size(); ++i)
+            clave << q.value(i);
+    return clave;
 }
 
 TkqEditCustom *TfrRegistroReferencia::Editor(const char *nombre, const QString &etiqueta, int ancho)
@@ -164,7 +201,12 @@ TfrPais::TfrPais(QWidget *parent) : TfrRegistroReferencia(QStringLiteral("FMPAIS
 
 QVariantList TfrPais::Clave() const
 {
-    return {COD->text()};
+    return {Codigo.isEmpty() ? COD->text() : Codigo};
+}
+
+void TfrPais::CambiarClave(const QVariantList &antes, const QVariantList &despues) const
+{
+    CambiarCodigoPais(PAIS->text(), antes, despues, tabla->DatabaseName);
 }
 
 QString TfrPais::ClaveRepetida(const QVariantList &clave) const
@@ -172,9 +214,19 @@ QString TfrPais::ClaveRepetida(const QVariantList &clave) const
     return QStringLiteral("Ya existe el país %1").arg(clave.value(0).toString());
 }
 
+void TfrProvincia::CambiarClave(const QVariantList &antes, const QVariantList &despues) const
+{
+    CambiarCodigoProvincia(PROVINCIA->text(), antes, despues, tabla->DatabaseName);
+}
+
 QString TfrProvincia::ClaveRepetida(const QVariantList &clave) const
 {
     return QStringLiteral("Ya existe la provincia %1 de %2").arg(clave.value(1).toString(), clave.value(0).toString());
+}
+
+void TfrPoblacion::CambiarClave(const QVariantList &antes, const QVariantList &despues) const
+{
+    CambiarCodigoPueblo(PUEBLO->text(), antes, despues, tabla->DatabaseName);
 }
 
 QString TfrPoblacion::ClaveRepetida(const QVariantList &clave) const

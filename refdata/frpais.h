@@ -14,8 +14,11 @@
 // and closes; a save the database refuses shows why and keeps the dialog
 // open with the edits: an empty key ("El campo "Cód.Municipio" no puede
 // quedar vacío") or a key that another row has ("Ya existe la provincia 3
-// de ES") is refused before the engine sees it. "Cancelar"
-// closes without saving.
+// de ES") is refused before the engine sees it. A stored row opens with the
+// cursor in its name. Its code changes only when no property, demand or
+// "Datos propios" place uses it (else the save is refused, counting them);
+// a province takes its towns along, a country its provinces and towns, in
+// the save's one transaction. "Cancelar" closes without saving.
 #include <QVariant>
 
 #include "rep_reg.h"
@@ -53,6 +56,12 @@ protected:
     // The message for a row whose key (the table's key values, in order)
     // another row has.
     virtual QString ClaveRepetida(const QVariantList &clave) const = 0;
+    // The edit that takes the cursor when a stored row is shown.
+    virtual TkqEditCustom *EditorNombre() const = 0;
+    // A stored row's key goes from `antes` to `despues`, inside the save's
+    // transaction, before the row is posted: raises when records use the
+    // old key, else moves the rows that hang from it.
+    virtual void CambiarClave(const QVariantList &antes, const QVariantList &despues) const = 0;
 
     void paintEvent(QPaintEvent *event) override;
 
@@ -63,6 +72,10 @@ private:
     // Raises ClaveRepetida when the row about to be posted would take the
     // key of another row.
     void ComprobarClaveLibre() const;
+    // The key of the row about to be posted, and the one it has stored
+    // (empty for a new row).
+    QVariantList ClaveNueva() const;
+    QVariantList ClaveGuardada() const;
 
     QFormLayout *FEdits;
     bool FLocalizado = false;
@@ -73,13 +86,18 @@ class TfrPais : public TfrRegistroReferencia {
 public:
     explicit TfrPais(QWidget *parent = nullptr);
 
+    // The stored country being edited; empty for a new one, which is found
+    // by the code typed in COD (a code that exists updates that country).
+    QString Codigo;
+
     TkqEditCustom *COD;
     TkqEditCustom *PAIS;
 
 protected:
-    // The row is found by the code typed in COD.
     QVariantList Clave() const override;
     QString ClaveRepetida(const QVariantList &clave) const override;
+    TkqEditCustom *EditorNombre() const override { return PAIS; }
+    void CambiarClave(const QVariantList &antes, const QVariantList &despues) const override;
 };
 
 class TfrProvincia : public TfrRegistroReferencia {
@@ -98,6 +116,8 @@ public:
 protected:
     QVariantList Clave() const override { return {Pais, Provincia}; }
     QString ClaveRepetida(const QVariantList &clave) const override;
+    TkqEditCustom *EditorNombre() const override { return PROVINCIA; }
+    void CambiarClave(const QVariantList &antes, const QVariantList &despues) const override;
 };
 
 class TfrPoblacion : public TfrRegistroReferencia {
@@ -119,6 +139,8 @@ public:
 protected:
     QVariantList Clave() const override { return {Pais, Provincia, Pueblo}; }
     QString ClaveRepetida(const QVariantList &clave) const override;
+    TkqEditCustom *EditorNombre() const override { return PUEBLO; }
+    void CambiarClave(const QVariantList &antes, const QVariantList &despues) const override;
     // A stored town keeps its country and province: those edits are shut.
     void AntesDeCargar() override;
 };

@@ -448,8 +448,11 @@ void TfrPrincipal::aEditarPaisExecute()
         if (FPais.isEmpty())
             return;
         TfrPais f(this);
+        f.Codigo = FPais;
         f.COD->setText(FPais);
-        AbrirRegistro(f, false);
+        // A changed code is the same country's: it stays shown.
+        if (AbrirRegistro(f, false) == QDialog::Accepted)
+            FPais = f.COD->text();
         CargarPaises();
     });
 }
@@ -487,7 +490,7 @@ void TfrPrincipal::aEditarProvinciaExecute()
         f.Pais = FPais;
         f.Provincia = provincia;
         if (AbrirRegistro(f, false) == QDialog::Accepted)
-            AbrirProvincias(provincia);
+            AbrirProvincias(f.IdProvincia->text().toInt());
     });
 }
 
@@ -530,7 +533,7 @@ void TfrPrincipal::aEditarPoblacionExecute()
         f.Provincia = ProvinciaActual();
         f.Pueblo = pueblo;
         if (AbrirRegistro(f, false) == QDialog::Accepted)
-            AbrirPueblos(pueblo);
+            AbrirPueblos(f.IDPUEBLO->text().toInt());
     });
 }
 

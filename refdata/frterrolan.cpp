@@ -134,6 +134,8 @@ std::unique_ptr<TFicheroDescargado> TForm1::DescargarPlugin(TfrDescarga &descarg
         return destino;
     } catch (const std::exception &e) {
         qCWarning(lcTerrolan).noquote() << "download of" << direccion << "not written:" << e.what();
+        // Always on top, the window would cover the message.
+        descarga.hide();
         ShowMessage(QStringLiteral("No se puede descargar el fichero %1\r%2")
                         .arg(direccion, QString::fromUtf8(e.what())));
         return nullptr;

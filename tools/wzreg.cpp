@@ -209,7 +209,7 @@ void TfrAsis_configuracion::Importar()
     }
     for (const QString &clave : ClavesImportadas())
         EscribirIni(kAgencia, clave, valores.value(clave));
-    ShowMessage(QStringLiteral("Los datos fueron importados correctamente. :)"));
+    ShowMessage(this, QStringLiteral("Los datos fueron importados correctamente. :)"));
     accept();
 }
 

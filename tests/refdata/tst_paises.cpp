@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "cajasreales.h"
 #include "dmgen.h"
 #include "espana.h"
 #include "frbuscar.h"
@@ -19,6 +21,7 @@
 #include "frprincipal.h"
 #include "kqDBGRID.h"
 #include "kqedit.h"
+#include "pintado.h"
 #include "testutil.h"
 #include "uconexion.h"
 #include "uzip.h"
@@ -52,6 +55,40 @@ void irAProvincia(TfrPrincipal &w, int id)
             w.gridProvincias->SetFilaActual(i);
 }
 
+// A double click on the row of `grid` whose `campo` is `valor`, on its name.
+void dobleClic(TkqDBGRID *grid, const QString &campo, int valor, const QString &nombre)
+{
+    for (int i = 0; i < grid->RecordCount(); ++i)
+        if (grid->Valor(i, campo).toInt() == valor)
+            grid->SetFilaActual(i);
+    const QModelIndex celda = grid->model()->index(grid->FilaActual(), grid->ColumnaDeCampo(nombre));
+    grid->scrollTo(celda);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(celda).center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(celda).center());
+}
+
+// Opens the dialog of a stored country ("pais"), province or town as a
+// user does; `accion` then runs on it, shown and active.
+void editar(QObject *contexto, TfrPrincipal &w, const QString &que, int provincia, int pueblo,
+            std::function<void(TfrRegistroReferencia *)> accion)
+{
+    alAbrirse<TfrRegistroReferencia>(contexto, [accion](TfrRegistroReferencia *f) {
+        f->activateWindow();
+        if (!QTest::qWaitForWindowActive(f))
+            qWarning("dialog not active");
+        accion(f);
+    });
+    if (que == QLatin1String("pais")) {
+        w.aEditarPais->trigger();
+        return;
+    }
+    irAProvincia(w, provincia);
+    if (que == QLatin1String("provincia"))
+        dobleClic(w.gridProvincias, QStringLiteral("idProvincia"), provincia, QStringLiteral("provincia"));
+    else
+        dobleClic(w.gridPoblacion, QStringLiteral("idpueblo"), pueblo, QStringLiteral("pueblo"));
+}
+
 } // namespace
 
 class TestPaises : public QObject {
@@ -68,7 +105,14 @@ private slots:
     void f3SinBusqueda();
     void renombrarProvincia();
     void editarPoblacion();
+    void cursorEnElNombre_data();
+    void cursorEnElNombre();
+    void cambiarCodigo_data();
+    void cambiarCodigo();
     void grabacionRechazada();
+    void cajaSobreElDialogo();
+    void codigoEstrecho_data();
+    void codigoEstrecho();
     void claveRepetida_data();
     void claveRepetida();
     void borrarProvincia();
@@ -274,6 +318,170 @@ void TestPaises::editarPoblacion()
              QStringLiteral("Santander Capital"));
 }
 
+void TestPaises::cursorEnElNombre_data()
+{
+    QTest::addColumn<QString>("que");
+    QTest::addColumn<QString>("nombre");    // the name edit
+    QTest::addColumn<QString>("guardado");  // the name as stored before
+    QTest::addColumn<QString>("sql");       // reads the name back
+    QTest::newRow("país") << "pais" << "PAIS" << "España" << "select pais from FMPAIS where cod='ES'";
+    QTest::newRow("provincia") << "provincia" << "PROVINCIA" << "Cantabria"
+                               << "select provincia from provincias where pais='ES' and idProvincia=39";
+    QTest::newRow("población") << "pueblo" << "PUEBLO" << "Santander"
+                               << "select pueblo from pueblos where pais='ES' and RefProvincia=39 and idpueblo=75";
+}
+
+// A stored row opens with its name selected: what the user types at once
+// is its new name, and the codes stay. Shown and cancelled, nothing changes.
+void TestPaises::cursorEnElNombre()
+{
+    QFETCH(QString, que);
+    QFETCH(QString, nombre);
+    QFETCH(QString, guardado);
+    QFETCH(QString, sql);
+    auto w = abrir();
+    const QStringList antes = espana::tablas();
+    QString foco;
+    editar(this, *w, que, 39, 75, [&](TfrRegistroReferencia *f) {
+        foco = f->focusWidget() ? f->focusWidget()->objectName() : QString();
+        QTest::mouseClick(f->btCancelar, Qt::LeftButton);
+    });
+    QCOMPARE(foco, nombre);
+    QCOMPARE(espana::tablas(), antes);
+
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QString seleccion;
+    editar(this, *w, que, 39, 75, [&](TfrRegistroReferencia *f) {
+        if (auto *e = qobject_cast<QLineEdit *>(f->focusWidget()))
+            seleccion = e->selectedText();
+        QTest::keyClicks(f->focusWidget(), QStringLiteral("Nuevo nombre"));
+        QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    });
+    QCOMPARE(seleccion, guardado);
+    QVERIFY2(carpeta->dialogs->shown.isEmpty(), qPrintable(carpeta->dialogs->texts().join(u'/')));
+    QCOMPARE(valor(sql).toString(), QStringLiteral("Nuevo Nombre"));
+    QCOMPARE(espana::tablas().size(), antes.size());
+    QCOMPARE(valor(QStringLiteral("select count(*) from pueblos where pais='ES' and RefProvincia=39")).toInt(), 102);
+}
+
+void TestPaises::cambiarCodigo_data()
+{
+    QTest::addColumn<QString>("que");
+    QTest::addColumn<QString>("pais");          // the country shown
+    QTest::addColumn<QStringList>("usos");      // statements, or "ini SECTION KEY VALUE"
+    QTest::addColumn<QString>("codigo");        // typed over the code
+    QTest::addColumn<QString>("mensaje");       // empty: stored
+    QTest::addColumn<QStringList>("despues");   // "query=value" when stored
+
+    const QString inmueble = QStringLiteral("insert into fminm (COD, COD_PROV, COD_POB) values (%1, %2, %3)");
+    const QString santander = inmueble.arg(1).arg(39).arg(75);
+    const QString propietario = QStringLiteral("insert into fminm (COD, COD_PROV, COD_POB, CON_COD_PROV, CON_COD_POB) "
+                                               "values (2, 28, 79, 39, 75)");
+    const QString demanda = QStringLiteral("insert into FMAVS (ID, COD_PROV, COD_POB) values (1, 39, 75)");
+    const QString portugal = QStringLiteral("insert into FMPAIS values ('PT', 'Portugal')");
+
+    QTest::newRow("población de inmuebles, demandas y agencia")
+        << "pueblo" << "ES"
+        << QStringList{santander, propietario, demanda, "ini Agencia COD_PROV 39", "ini Agencia COD_POB 75"} << "999"
+        << "No se puede cambiar el código de la población \"Santander\" de 75 a 999: la usan 2 inmuebles, "
+           "1 demanda y \"Datos propios\" (1 lugar)."
+        << QStringList();
+    QTest::newRow("población de la facturación")
+        << "pueblo" << "ES" << QStringList{"ini Agencia EPROV 39", "ini Agencia EPOB 75"} << "999"
+        << "No se puede cambiar el código de la población \"Santander\" de 75 a 999: la usan "
+           "\"Datos propios\" (1 lugar)."
+        << QStringList();
+    // The same numbers in another province, or another town of it, are not its.
+    QTest::newRow("población que nadie usa")
+        << "pueblo" << "ES" << QStringList{inmueble.arg(1).arg(39).arg(1), inmueble.arg(2).arg(28).arg(75), "ini Agencia EPOB 75"}
+        << "999" << ""
+        << QStringList{"select pueblo from pueblos where pais='ES' and RefProvincia=39 and idpueblo=999=Santander",
+                       "select count(*) from pueblos where RefProvincia=39 and idpueblo=75=0"};
+    QTest::newRow("provincia de un inmueble")
+        << "provincia" << "ES" << QStringList{inmueble.arg(1).arg(39).arg(1)} << "99"
+        << "No se puede cambiar el código de la provincia \"Cantabria\" de 39 a 99: la usan 1 inmueble." << QStringList();
+    // Its towns go with it.
+    QTest::newRow("provincia que nadie usa")
+        << "provincia" << "ES" << QStringList{inmueble.arg(1).arg(28).arg(79), "ini Agencia COD_POB 39"} << "99" << ""
+        << QStringList{"select provincia from provincias where pais='ES' and idProvincia=99=Cantabria",
+                       "select count(*) from provincias where idProvincia=39=0",
+                       "select count(*) from pueblos where pais='ES' and RefProvincia=99=102",
+                       "select count(*) from pueblos where RefProvincia=39=0"};
+    // Another country would come first, and vz reads every place in the first.
+    QTest::newRow("país que dejaría de ser el primero")
+        << "pais" << "ES" << QStringList{portugal, santander} << "XX"
+        << "No se puede cambiar el código del país \"España\" de ES a XX: sus lugares los usan 1 inmueble, que solo "
+           "se leen en el primer país por código."
+        << QStringList();
+    QTest::newRow("país que pasaría a ser el primero")
+        << "pais" << "PT" << QStringList{portugal, "ini Agencia COD_PROV 28"} << "AA"
+        << "No se puede cambiar el código del país \"Portugal\" de PT a AA: pasaría a ser el primer país por código, "
+           "en el que se leen los lugares de \"Datos propios\" (1 lugar)."
+        << QStringList();
+    // Still the first: the places read the same under the new code.
+    QTest::newRow("país que sigue siendo el primero")
+        << "pais" << "ES" << QStringList{santander} << "ESP" << ""
+        << QStringList{"select group_concat(cod || ' ' || pais) from FMPAIS=ESP España",
+                       "select count(*) from provincias where pais='ESP'=52",
+                       "select count(*) from pueblos where pais='ESP'=8124",
+                       "select count(*) from provincias where pais='ES'=0"};
+}
+
+// The code of a stored country, province or town, typed over after a click
+// in its box and Ctrl+A: refused with the count of what uses it (the
+// dialog still open, every table as it was), or stored with what hangs
+// from it.
+void TestPaises::cambiarCodigo()
+{
+    QFETCH(QString, que);
+    QFETCH(QString, pais);
+    QFETCH(QStringList, usos);
+    QFETCH(QString, codigo);
+    QFETCH(QString, mensaje);
+    QFETCH(QStringList, despues);
+    for (const QString &u : usos) {
+        const QStringList ini = u.split(u' ');
+        if (ini.first() == QLatin1String("ini"))
+            carpeta->set(ini.at(1), ini.at(2), ini.at(3));
+        else
+            ExecSQL(u);
+    }
+    auto w = abrir();
+    w->MostrarPais(pais);
+    const QStringList antes = espana::tablas();
+    const QString editor = que == QLatin1String("pais") ? QStringLiteral("COD")
+                         : que == QLatin1String("provincia") ? QStringLiteral("IdProvincia") : QStringLiteral("IDPUEBLO");
+    bool abierta = false;
+    editar(this, *w, que, 39, 75, [&](TfrRegistroReferencia *f) {
+        auto *e = testutil::editor<TkqEditCustom>(f, qPrintable(editor));
+        QTest::mouseClick(e, Qt::LeftButton, {}, e->rect().center());
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e, codigo);
+        QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+        abierta = f->isVisible();
+    });
+    if (!mensaje.isEmpty()) {
+        QCOMPARE(carpeta->dialogs->texts(), QStringList{mensaje});
+        QVERIFY(abierta);
+        QCOMPARE(espana::tablas(), antes);
+        return;
+    }
+    QVERIFY2(carpeta->dialogs->shown.isEmpty(), qPrintable(carpeta->dialogs->texts().join(u'/')));
+    QVERIFY(!abierta);
+    for (const QString &d : despues) {
+        const qsizetype igual = d.lastIndexOf(u'=');
+        QCOMPARE(valor(d.left(igual)).toString(), d.mid(igual + 1));
+    }
+    // The window shows the row under its new code.
+    if (que == QLatin1String("pais"))
+        QCOMPARE(w->PaisActual(), codigo);
+    else if (que == QLatin1String("provincia"))
+        QCOMPARE(w->gridProvincias->Valor(w->gridProvincias->FilaActual(), QStringLiteral("idProvincia")).toString(), codigo);
+    else
+        QCOMPARE(w->gridPoblacion->Valor(w->gridPoblacion->FilaActual(), QStringLiteral("idpueblo")).toString(), codigo);
+}
+
 // A save the database refuses is said, and the dialog stays open with the edits.
 void TestPaises::grabacionRechazada()
 {
@@ -294,6 +502,24 @@ void TestPaises::grabacionRechazada()
     QCOMPARE(carpeta->dialogs->texts(), QStringList{"Ya existe la provincia 41 de ES"});
     QCOMPARE(valor(QStringLiteral("select provincia from provincias where idProvincia=41")).toString(),
              QStringLiteral("Sevilla"));
+}
+
+// The refusal of the province dialog opens over that dialog, with the real
+// dialog service.
+void TestPaises::cajaSobreElDialogo()
+{
+    auto w = abrir();
+    testutil::CajasReales cajas(carpeta->dialogs);
+    alAbrirse<TfrProvincia>(this, [&](TfrProvincia *f) {
+        QTest::keyClicks(f->IdProvincia, QStringLiteral("60"));
+        QTest::keyClicks(f->PROVINCIA, QStringLiteral("Nueva"));
+        QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+        QCOMPARE(cajas.cajas.size(), 1);
+        QCOMPARE(cajas.cajas.first().texto, QStringLiteral("El campo \"Código país\" no puede quedar vacío"));
+        QVERIFY(testutil::sobre(cajas.cajas.first(), f));
+    });
+    w->aNuevaProvincia->trigger();
+    QCOMPARE(cajas.cajas.size(), 1);
 }
 
 void TestPaises::claveRepetida_data()
@@ -618,6 +844,75 @@ void TestPaises::arranqueSinRecuperarFotos()
     QCOMPARE(testutil::leer(copia), QByteArray("jpeg"));
     QCOMPARE(testutil::leer(carpeta->database()), base);
     QVERIFY(carpeta->dialogs->shown.isEmpty());
+}
+
+void TestPaises::codigoEstrecho_data()
+{
+    QTest::addColumn<QString>("rejilla");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<int>("codigo");       // the row shown
+    QTest::addColumn<double>("ancho");     // the column, against the code's width
+    QTest::addColumn<QString>("esperado"); // "entero", "menor" (whole, smaller) or "marca"
+    QTest::newRow("Cód.Prov. que cabe") << "gridProvincias" << "idProvincia" << 41 << 1.5 << "entero";
+    QTest::newRow("Cód.Prov. estrecho") << "gridProvincias" << "idProvincia" << 41 << 0.7 << "menor";
+    QTest::newRow("Cód.Prov. sin sitio para un #") << "gridProvincias" << "idProvincia" << 41 << 0.3 << "marca";
+    QTest::newRow("Cód.Prov. tan estrecho como se puede") << "gridProvincias" << "idProvincia" << 41 << 0.0 << "marca";
+    QTest::newRow("Cód.Municipio sin sitio para un #") << "gridPoblacion" << "idpueblo" << 75 << 0.2 << "marca";
+}
+
+// A code in a column narrowed by dragging its title's edge is drawn whole,
+// smaller, or marked "#", never as an empty cell.
+void TestPaises::codigoEstrecho()
+{
+    QFETCH(QString, rejilla);
+    QFETCH(QString, campo);
+    QFETCH(int, codigo);
+    QFETCH(double, ancho);
+    QFETCH(QString, esperado);
+    auto w = abrir();
+    irAProvincia(*w, 39);
+    auto *g = testutil::editor<TkqDBGRID>(w.get(), qPrintable(rejilla));
+    for (int i = 0; i < g->RecordCount(); ++i)
+        if (g->Valor(i, campo).toInt() == codigo)
+            g->SetFilaActual(i);
+    const int c = g->ColumnaDeCampo(campo);
+    const int fila = g->FilaActual();
+    const QString texto = QString::number(codigo);
+    QCOMPARE(g->TextoCelda(fila, c), texto);
+
+    // The title's right edge, dragged to the width wanted.
+    QHeaderView *titulos = g->horizontalHeader();
+    const int borde = titulos->sectionViewportPosition(c) + titulos->sectionSize(c) - 1;
+    const int deseado = qMax(titulos->minimumSectionSize(), qCeil(QFontMetricsF(g->font()).horizontalAdvance(texto) * ancho) + 4);
+    const int y = titulos->height() / 2;
+    QTest::mousePress(titulos->viewport(), Qt::LeftButton, {}, QPoint(borde, y));
+    QTest::mouseMove(titulos->viewport(), QPoint(borde - (titulos->sectionSize(c) - deseado), y));
+    QTest::mouseRelease(titulos->viewport(), Qt::LeftButton, {}, QPoint(borde - (titulos->sectionSize(c) - deseado), y));
+    QVERIFY2(qAbs(titulos->sectionSize(c) - deseado) <= 1,
+             qPrintable(QStringLiteral("%1 wide, %2 wanted").arg(titulos->sectionSize(c)).arg(deseado)));
+
+    const QRect celda = g->visualRect(g->model()->index(fila, c));
+    testutil::TextosPintados pintados(g->viewport()->size(), g->logicalDpiX());
+    g->viewport()->render(&pintados);
+    QList<testutil::TextosPintados::Texto> enCelda;
+    QStringList vistos;
+    for (const auto &t : pintados.textos)
+        if (t.caja.center().y() > celda.top() && t.caja.center().y() < celda.bottom()
+            && t.caja.right() > celda.left() && t.caja.left() < celda.right() + 1) {
+            enCelda << t;
+            vistos << QStringLiteral("\"%1\" at %2..%3").arg(t.texto).arg(t.caja.left()).arg(t.caja.right());
+        }
+    const QString informe = QStringLiteral("cell %1..%2: %3").arg(celda.left()).arg(celda.right() + 1).arg(vistos.join(u' '));
+    QVERIFY2(enCelda.size() == 1, qPrintable(informe));
+    const auto &t = enCelda.first();
+    QVERIFY2(QRectF(celda).adjusted(-0.5, -0.5, 0.5, 0.5).contains(t.caja), qPrintable(informe));
+    const qreal alto = QFontMetricsF(g->font()).height();
+    if (esperado == QLatin1String("marca"))
+        QVERIFY2(!t.texto.isEmpty() && t.texto.count(u'#') == t.texto.size(), qPrintable(informe));
+    else if (esperado == QLatin1String("menor"))
+        QVERIFY2(t.texto == texto && t.caja.height() < alto * 0.95, qPrintable(informe));
+    else
+        QVERIFY2(t.texto == texto && t.caja.height() >= alto * 0.95, qPrintable(informe));
 }
 
 // The program's title goes to its message boxes, never onto the windows'

@@ -3,6 +3,7 @@
 // catalogue, made from the shipped data) and against a local server that
 // stalls; and the catalogue, package-name, size and progress rules as
 // functions.
+#include <QApplication>
 #include <QDir>
 #include <QPointer>
 #include <QProcess>
@@ -68,6 +69,38 @@ void grabar(const QString &fichero, const QByteArray &datos)
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(datos), datos.size());
 }
+
+// Scripted answers that also note, at each message, the download windows
+// in sight: always on top, one would cover the box.
+class DialogosALaVista : public ScriptedDialogs {
+public:
+    QList<int> descargasVisibles;   // one count per message
+
+    void showMessage(const QString &text) override
+    {
+        anotar();
+        ScriptedDialogs::showMessage(text);
+    }
+    int mensajeDlg(const QString &text, int type, const QList<int> &buttons, int number) override
+    {
+        anotar();
+        return ScriptedDialogs::mensajeDlg(text, type, buttons, number);
+    }
+    int question(const QString &text, MsgIcon icon, const QList<int> &buttons) override
+    {
+        anotar();
+        return ScriptedDialogs::question(text, icon, buttons);
+    }
+
+private:
+    void anotar()
+    {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += qobject_cast<TfrDescarga *>(w) && w->isVisible();
+        descargasVisibles << n;
+    }
+};
 
 // A program folder whose database holds a second country beside the
 // fixture's bit of Spain, with Terrolan pointed at `base`.
@@ -802,8 +835,8 @@ void TestTerrolan::discoLleno()
 
 // The program folder's disk has room for the catalogue, not for the
 // package: the box says so in the suite's words and names the program
-// folder and the package, never the private folder it was fetched into;
-// nothing of the download stays.
+// folder and the package, never the private folder it was fetched into,
+// and no download window stays over it; nothing of the download stays.
 void TestTerrolan::descargaEnDiscoLleno()
 {
     QByteArray texto = "0000#FR#Francia\r\n";
@@ -835,11 +868,16 @@ void TestTerrolan::descargaEnDiscoLleno()
     QVERIFY(paquete.size() > 3 * 4096);
     QVERIFY(disco.Llenar(8 * 1024));
     const auto ficheros = entradas(programa);
+    const auto dialogos = std::make_shared<DialogosALaVista>();
+    DialogService::setInstance(dialogos);
+    const auto devolver = qScopeGuard([&p] { DialogService::setInstance(p.pf.dialogs); });
     w.BitBtn1->click();
-    QCOMPARE(p.pf.dialogs->texts(),
+    QCOMPARE(dialogos->texts(),
              QStringList{QStringLiteral("No se puede descargar el fichero %1francia.int.zlib\rNo se puede escribir en la "
                                         "carpeta %2: no queda espacio en el disco.\rLibere espacio e inténtelo de nuevo.")
                              .arg(servidor.base(), programa)});
+    // The download window went before the message came.
+    QCOMPARE(dialogos->descargasVisibles, QList<int>{0});
     QVERIFY(w.isVisible());
     QCOMPARE(tablas(), antes);
     QCOMPARE(entradas(programa), ficheros);
@@ -910,11 +948,15 @@ void TestTerrolan::fallos()
         // Wait a moment for the lock, not the program's seconds.
         QVERIFY(QSqlQuery(QSqlDatabase::database(QStringLiteral("beta"))).exec(QStringLiteral("pragma busy_timeout = 200")));
     }
+    const auto dialogos = std::make_shared<DialogosALaVista>();
+    DialogService::setInstance(dialogos);
+    const auto devolver = qScopeGuard([&p] { DialogService::setInstance(p.pf.dialogs); });
     w.BitBtn1->click();
     if (ocupada)
         QVERIFY(QSqlQuery(QSqlDatabase::database(otra)).exec(QStringLiteral("rollback")));
-    QCOMPARE(p.pf.dialogs->shown.size(), 1);
-    const QString texto = p.pf.dialogs->shown.first().text;
+    QCOMPARE(dialogos->shown.size(), 1);
+    const QString texto = dialogos->shown.first().text;
+    QCOMPARE(dialogos->descargasVisibles, QList<int>{0});
     QVERIFY2(texto.startsWith(mensaje) && texto.contains(motivo), qPrintable(texto));
     // The wizard is back, the tables and the files as they were, nothing left behind.
     QVERIFY(w.isVisible());

@@ -28,6 +28,7 @@
 
 #include "navegador.h"
 #include "RxKqLookupEdit.h"
+#include "cajasreales.h"
 #include "cnet.h"
 #include "dmgen.h"
 #include "foundation/servidorweb.h"
@@ -450,7 +451,8 @@ void TstDatosPropios::camposObligatorios()
 }
 
 // After an import the form shows what was imported and keeps the user's
-// other edits; its save then writes the imported values, not the old ones.
+// other edits; the box that says so opens over the wizard; the form's save
+// then writes the imported values, not the old ones.
 void TstDatosPropios::importarDesdeElFormulario()
 {
     carpeta->set("Agencia", "COD", "viejo");
@@ -465,6 +467,10 @@ void TstDatosPropios::importarDesdeElFormulario()
     Escribir(dni, "B39111111");
     f->TabControl->setCurrentIndex(0);
 
+    // The real boxes: the one that says so opens over the wizard, also when
+    // the user went to another program's window while the page was awaited.
+    testutil::CajasReales cajas(carpeta->dialogs);
+    servidor.alRecibir = [] { QApplication::setActiveWindow(nullptr); };
     bool visto = false;
     QTimer::singleShot(0, this, [&] {
         auto *w = qobject_cast<TfrAsis_configuracion *>(QApplication::activeModalWidget());
@@ -473,9 +479,13 @@ void TstDatosPropios::importarDesdeElFormulario()
         w->ID->setText("inmosol");
         w->PASSWD->setText("clave");
         QTest::mouseClick(w->btok, Qt::LeftButton);
+        QCOMPARE(cajas.cajas.size(), 1);
+        QCOMPARE(cajas.cajas.first().texto, QStringLiteral("Los datos fueron importados correctamente. :)"));
+        QVERIFY(testutil::sobre(cajas.cajas.first(), w));
     });
     QTest::mouseClick(f->TBXButton1, Qt::LeftButton);
     QVERIFY(visto);
+    QCOMPARE(cajas.cajas.size(), 1);
     QCOMPARE(servidor.peticiones.size(), 1);
 
     QCOMPARE(testutil::editor<QLineEdit>(f.get(), "COD")->text(), QStringLiteral("x1"));
