@@ -180,7 +180,7 @@ void TpanelImagen::RotarImagen()
     if (!completa.isEmpty() && QFileInfo(completa).isFile()) {
         // The full-size copy is the only one kept: it is made smaller only
         // when the user agrees; otherwise nothing turns.
-        if (!ConfirmarRotacion(frm.ModoRotado(), completa))
+        if (!ConfirmarRotacion(frm.ModoRotado(), completa, NombreEnGaleria()))
             return;
         if (!RotarFichero(frm.ModoRotado(), completa, &completa, &error)) {
             ShowMessage(error);
@@ -193,6 +193,15 @@ void TpanelImagen::RotarImagen()
     FImagen = img;
     update();
     emit onCambio(this);
+}
+
+QString TpanelImagen::NombreEnGaleria() const
+{
+    // The stored files' names mean nothing to the user: the caption under
+    // the picture does, or else its place in the gallery.
+    if (!FDescripcion.trimmed().isEmpty())
+        return u'"' + FDescripcion + u'"';
+    return QStringLiteral("nº %1").arg(FPosicion + 1);
 }
 
 void TpanelImagen::PropiedadesImagen()

@@ -68,6 +68,9 @@ public:
 
     int Posicion() const { return FPosicion; }
     void SetPosicion(int p) { FPosicion = p; }
+    // The picture as the gallery shows it, for messages: its description in
+    // quotes, or "nº" and its place when it has none.
+    QString NombreEnGaleria() const;
 
     QMenu *Menu() const { return FMenu; }
     QLineEdit *EditorDescripcion() const { return FEditor; }

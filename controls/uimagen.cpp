@@ -12,6 +12,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -150,16 +151,94 @@ bool LeerImagenParaMedidas(const QString &path, const QSize &medidas, QImage &im
     return Leer(r, path, imagen, error, escala);
 }
 
+QSize MedidasQueCaben(const QSize &s, qint64 limite)
+{
+    if (!s.isValid() || s.isEmpty() || limite < 1 || qint64(s.width()) * s.height() <= limite)
+        return s;
+    // Sides taken from the longer one, so the proportion is kept as closely
+    // as whole pixels allow.
+    const bool ancha = s.width() >= s.height();
+    const qint64 largo = ancha ? s.width() : s.height();
+    const qint64 corto = ancha ? s.height() : s.width();
+    const auto cortoPara = [&](qint64 l) { return std::max<qint64>(1, (2 * l * corto + largo) / (2 * largo)); };
+    const auto cabe = [&](qint64 l) { return l * cortoPara(l) <= limite; };
+    // Both sides grow with the longer one: the largest that fits, by halving.
+    qint64 l = 1, fuera = largo;
+    while (fuera - l > 1) {
+        const qint64 medio = l + (fuera - l) / 2;
+        (cabe(medio) ? l : fuera) = medio;
+    }
+    const int a = static_cast<int>(l), b = static_cast<int>(cortoPara(l));
+    return ancha ? QSize(a, b) : QSize(b, a);
+}
+
 namespace {
 
-// The scale at which a picture of `s` pixels is read whole: 1, or the
-// largest of 1/2, 1/4 and 1/8 that keeps under MaximoPixelesCompleta.
-double EscalaCompleta(const QSize &s)
+// The picture as stored, turned upright by its EXIF orientation, as the
+// reader turns it: mirrored first, then a quarter turn to the right.
+QImage Derecha(QImage img, QImageIOHandler::Transformations giro)
 {
-    double escala = 1.0;
-    while (escala > 0.125 && double(s.width()) * s.height() * escala * escala > double(MaximoPixelesCompleta))
-        escala /= 2;
-    return escala;
+    const bool espejo = giro & QImageIOHandler::TransformationMirror;
+    const bool volteo = giro & QImageIOHandler::TransformationFlip;
+    if (espejo || volteo)
+        img = std::move(img).mirrored(espejo, volteo);
+    if (giro & QImageIOHandler::TransformationRotate90)
+        img = img.transformed(QTransform().rotate(90));
+    return img;
+}
+
+// Reads a picture too large to decode whole at `medidas` (as stored,
+// smaller than its own size): a band of rows at a time is decoded at full
+// size and scaled into its place, so no more than a band is ever held at
+// full size.
+bool LeerPorBandas(const QString &path, const QSize &medidas, QImage &imagen, QString *error)
+{
+    QImageReader info(path);
+    const QSize s = info.size();
+    const QImageIOHandler::Transformations giro = info.transformation();
+    // About 64 MB of decoded pixels a band.
+    const int filasFuente = std::max(16, static_cast<int>((64LL * 1024 * 1024 / 4) / std::max(1, s.width())));
+    const int filas = std::max(1, static_cast<int>(qint64(filasFuente) * medidas.height() / s.height()));
+    QImage destino;
+    for (int d0 = 0; d0 < medidas.height(); d0 += filas) {
+        const int d1 = std::min(medidas.height(), d0 + filas);
+        // Each band's rows map onto their own source rows: the seams fall
+        // within half a source row of where one scaling would put them.
+        const auto fuente = [&](int d) {
+            return static_cast<int>(std::llround(double(d) * s.height() / medidas.height()));
+        };
+        const int s0 = fuente(d0), s1 = fuente(d1);
+        QImageReader r(path);
+        r.setAutoTransform(false);
+        r.setClipRect(QRect(0, s0, s.width(), s1 - s0));
+        QImage banda = r.read();
+        if (banda.isNull()) {
+            PonerError(error, QStringLiteral("No se puede leer la imagen %1\r%2")
+                                  .arg(path, MotivoLectura(r, qint64(s.width()) * (s1 - s0) * 4)));
+            return false;
+        }
+        banda = banda.scaled(medidas.width(), d1 - d0, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (destino.isNull()) {
+            destino = QImage(medidas, banda.format());
+            if (destino.isNull()) {
+                PonerError(error, QStringLiteral("No se puede leer la imagen %1\rLa imagen es demasiado grande "
+                                                 "(%2 x %3 pixels).")
+                                      .arg(path)
+                                      .arg(s.width())
+                                      .arg(s.height()));
+                return false;
+            }
+            if (banda.format() == QImage::Format_Indexed8)
+                destino.setColorTable(banda.colorTable());
+        } else if (banda.format() != destino.format()) {
+            banda.convertTo(destino.format());
+        }
+        const qsizetype bytes = std::min(banda.bytesPerLine(), destino.bytesPerLine());
+        for (int y = 0; y < banda.height(); ++y)
+            memcpy(destino.scanLine(d0 + y), banda.constScanLine(y), bytes);
+    }
+    imagen = Derecha(std::move(destino), giro);
+    return true;
 }
 
 } // namespace
@@ -174,11 +253,7 @@ QSize MedidasLecturaCompleta(const QString &path, QSize *original)
             *original = QSize();
         return QSize();
     }
-    const double escala = EscalaCompleta(s);
-    // As Leer asks the reader for it.
-    QSize leida = escala == 1.0 ? s
-                                : QSize(std::max(1, static_cast<int>(std::floor(s.width() * escala + 1e-9))),
-                                        std::max(1, static_cast<int>(std::floor(s.height() * escala + 1e-9))));
+    QSize leida = MedidasQueCaben(s, MaximoPixelesCompleta);
     QSize propia = s;
     if (r.transformation() & QImageIOHandler::TransformationRotate90) {
         leida.transpose();
@@ -195,15 +270,17 @@ bool LeerImagenCompleta(const QString &path, QImage &imagen, QString *error)
     const QSize s = r.size();
     if (!s.isValid() || s.isEmpty())
         return Leer(r, path, imagen, error, 1.0);
-    const double escala = EscalaCompleta(s);
+    const QSize medidas = MedidasQueCaben(s, MaximoPixelesCompleta);
+    if (medidas != s)
+        return LeerPorBandas(path, medidas, imagen, error);
     // Decoded as 32-bit pixels; the limit is in megabytes.
-    const double megas = double(s.width()) * escala * s.height() * escala * 4 / (1024.0 * 1024.0);
+    const double megas = double(s.width()) * s.height() * 4 / (1024.0 * 1024.0);
     const int antes = QImageReader::allocationLimit();
     const int necesario = static_cast<int>(std::ceil(megas)) + 1;
     const bool subir = antes > 0 && necesario > antes;
     if (subir)
         QImageReader::setAllocationLimit(necesario);
-    const bool ok = Leer(r, path, imagen, error, escala);
+    const bool ok = Leer(r, path, imagen, error, 1.0);
     if (subir)
         QImageReader::setAllocationLimit(antes);
     return ok;

@@ -25,11 +25,15 @@ bool LeerImagenParaMedidas(const QString &path, const QSize &medidas, QImage &im
 // Pictures up to this many pixels are read whole by LeerImagenCompleta.
 constexpr qint64 MaximoPixelesCompleta = 128LL * 1024 * 1024;
 
+// The largest size of at most `limite` pixels with the proportions of `s`,
+// as closely as whole pixels allow; `s` itself when it has no more.
+QSize MedidasQueCaben(const QSize &s, qint64 limite);
+
 // Reads a picture upright at full size, to write it again (a rotation).
 // Qt's reader refuses a picture of more than 128 MB, less than a phone's
 // photo takes: the limit is lifted for this one read, up to
-// MaximoPixelesCompleta pixels; a larger picture is read at the largest of
-// 1/2, 1/4 and 1/8 of its size that keeps under it.
+// MaximoPixelesCompleta pixels; a larger picture is read at the largest
+// size that keeps under it, a band of rows at a time.
 bool LeerImagenCompleta(const QString &path, QImage &imagen, QString *error = nullptr);
 // The size, upright, at which LeerImagenCompleta reads the picture: smaller
 // than `original` (its own size, upright) when it is too large to read

@@ -41,7 +41,7 @@ bool RotarFichero(int modo, const QString &path, QString *copia, QString *error)
     return true;
 }
 
-bool ConfirmarRotacion(int modo, const QString &path)
+bool ConfirmarRotacion(int modo, const QString &path, const QString &nombre)
 {
     QSize original;
     QSize girada = MedidasLecturaCompleta(path, &original);
@@ -51,7 +51,7 @@ bool ConfirmarRotacion(int modo, const QString &path)
         girada.transpose();
     const QString texto = QStringLiteral("La imagen %1 mide %2 × %3 pixels, demasiado para girarla a su tamaño.\r"
                                          "Girada se guardará a %4 × %5 pixels.\r¿Desea girarla?")
-                              .arg(QFileInfo(path).fileName())
+                              .arg(nombre)
                               .arg(original.width())
                               .arg(original.height())
                               .arg(girada.width())

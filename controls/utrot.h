@@ -16,9 +16,9 @@ QImage Rotar(int modo, const QImage &origen);
 bool RotarFichero(int modo, const QString &path, QString *copia, QString *error = nullptr);
 
 // A picture too large to be turned at its size is turned smaller: asks the
-// user first, naming the size the turned copy keeps. True to go on (nothing
-// to ask, or Yes).
-bool ConfirmarRotacion(int modo, const QString &path);
+// user first, naming the picture by `nombre` (as the user knows it) and the
+// size the turned copy keeps. True to go on (nothing to ask, or Yes).
+bool ConfirmarRotacion(int modo, const QString &path, const QString &nombre);
 
 class Tfrrotacion : public QDialog
 {

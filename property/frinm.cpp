@@ -15,8 +15,6 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QToolBar>
@@ -50,33 +48,6 @@
 #include "utoolsv.h"
 #include "uttrad.h"
 #include "vzlog.h"
-
-// The tabs at their full size, or at most `Limite`: beyond it they scroll.
-class TMarcoPestanas : public QScrollArea {
-public:
-    explicit TMarcoPestanas(QWidget *parent) : QScrollArea(parent)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setFocusPolicy(Qt::NoFocus);   // Tab goes from editor to editor only
-    }
-
-    QSize Limite;   // invalid: none
-
-    QSize sizeHint() const override
-    {
-        const QSize todo = widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
-        if (!Limite.isValid())
-            return todo;
-        QSize s = todo.boundedTo(Limite);
-        // A scroll bar takes room across the other way.
-        if (s.height() < todo.height())
-            s.setWidth(std::min(s.width() + verticalScrollBar()->sizeHint().width(), Limite.width()));
-        if (s.width() < todo.width())
-            s.setHeight(std::min(s.height() + horizontalScrollBar()->sizeHint().height(), Limite.height()));
-        return s;
-    }
-};
 
 TfrInmueble::TfrInmueble(QWidget *parent)
     : TfrRegistro(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
@@ -151,6 +122,8 @@ TfrInmueble::TfrInmueble(QWidget *parent)
     for (const auto &[pagina, titulo] : paginas) {
         pagina->setObjectName(QStringLiteral("tab") + QString::fromLatin1(titulo).remove(u' '));
         TabControl->addTab(pagina, QString::fromLatin1(titulo));
+        // The tab bar stays in sight; a page scrolls under it.
+        PaginaDesplazable(pagina);
     }
 
     TBXButton1 = new QPushButton(QStringLiteral("Grabar cambios"), this);
@@ -166,14 +139,10 @@ TfrInmueble::TfrInmueble(QWidget *parent)
         botones->addWidget(b);
     }
 
-    FMarcoPestanas = new TMarcoPestanas(this);
-    FMarcoPestanas->setObjectName(QStringLiteral("marcoPestanas"));
-    FMarcoPestanas->setWidget(TabControl);
     auto *principal = new QVBoxLayout(this);
     principal->setMenuBar(barra);
-    principal->addWidget(FMarcoPestanas, 1);
+    principal->addWidget(TabControl, 1);
     principal->addLayout(botones);
-    principal->setSizeConstraint(QLayout::SetFixedSize);
 
     // Controller events.
     Control->onAbreDatos = [this] { ControlAbreDatos(); };
@@ -253,14 +222,10 @@ void TfrInmueble::FormCreate()
 
 void TfrInmueble::showEvent(QShowEvent *event)
 {
-    // The form keeps its size where the screen has room for it; on a
-    // smaller screen it takes the room there is and the tabs scroll.
-    FMarcoPestanas->Limite = QSize();
-    FMarcoPestanas->updateGeometry();
-    const QSize resto = layout()->totalSizeHint() - FMarcoPestanas->sizeHint();
-    FMarcoPestanas->Limite = SitioEnPantalla(this) - resto;
-    FMarcoPestanas->updateGeometry();
+    // A fixed size: its own where the screen has room for it; on a smaller
+    // screen the room there is, and the pages scroll under the tab bar.
     layout()->activate();
+    setFixedSize(layout()->totalSizeHint().boundedTo(SitioEnPantalla(this)).expandedTo(layout()->totalMinimumSize()));
     TfrRegistro::showEvent(event);
     if (QScreen *pantalla = screen())
         move(x(), pantalla->availableGeometry().top());

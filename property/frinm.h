@@ -34,7 +34,6 @@ class TTransaction;
 class TfrSubregistro;
 class TkqCtrlTable;
 class Tkqxmlprinter;
-class TMarcoPestanas;
 class TpagAnuncio;
 class TpagEstadisticas;
 class TpagFotos;
@@ -188,8 +187,6 @@ private:
     // off, and refused should one still be reached.
     void BloquearComandos(bool bloquear);
     bool EsperandoTraduccion() const;
-
-    TMarcoPestanas *FMarcoPestanas;   // holds the tabs; they scroll on a small screen
 
     bool FCargando = false;      // editors being filled by the program
     bool FTraduciendo = false;   // a translation is waiting for the web

@@ -1,6 +1,7 @@
 #include "frinmtab.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QChildEvent>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -29,6 +32,7 @@
 #include "kqDBGRID.h"
 #include "kqPreCal.h"
 #include "kqdataset.h"
+#include "kqdialogs.h"
 #include "kqedit.h"
 #include "kqfecha.h"
 #include "kqlb.h"
@@ -143,7 +147,164 @@ TkqGridField CampoRejilla(const char *nombre, const QString &titulo, int ancho, 
     return c;
 }
 
+// Items side by side at their preferred sizes, in order, starting a new row
+// where the width runs out; all on one row when there is room.
+class TFlujo : public QLayout {
+public:
+    TFlujo() { setContentsMargins(0, 0, 0, 0); }
+    ~TFlujo() override
+    {
+        while (QLayoutItem *i = takeAt(0))
+            delete i;
+    }
+
+    void addItem(QLayoutItem *item) override { FItems.append(item); }
+    int count() const override { return int(FItems.size()); }
+    QLayoutItem *itemAt(int i) const override { return FItems.value(i); }
+    QLayoutItem *takeAt(int i) override { return i >= 0 && i < FItems.size() ? FItems.takeAt(i) : nullptr; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int ancho) const override { return Colocar(QRect(0, 0, ancho, 0), false); }
+    QSize sizeHint() const override
+    {
+        QSize s(0, 0);
+        for (const QLayoutItem *i : FItems)
+            s = QSize(s.width() + (s.width() > 0 ? spacing() : 0) + i->sizeHint().width(),
+                      std::max(s.height(), i->sizeHint().height()));
+        return s;
+    }
+    QSize minimumSize() const override
+    {
+        QSize s(0, 0);
+        for (const QLayoutItem *i : FItems)
+            s = s.expandedTo(i->sizeHint());
+        return s;
+    }
+    void setGeometry(const QRect &r) override
+    {
+        QLayout::setGeometry(r);
+        Colocar(r, true);
+    }
+
+private:
+    // The height the items take in `r`'s width; placed there when `poner`.
+    int Colocar(const QRect &r, bool poner) const
+    {
+        int x = r.x(), y = r.y(), altoFila = 0;
+        for (QLayoutItem *i : FItems) {
+            const QSize s = i->sizeHint();
+            if (x > r.x() && x + s.width() > r.x() + r.width()) {
+                x = r.x();
+                y += altoFila + spacing();
+                altoFila = 0;
+            }
+            if (poner)
+                i->setGeometry(QRect(QPoint(x, y), s));
+            x += s.width() + spacing();
+            altoFila = std::max(altoFila, s.height());
+        }
+        return y + altoFila - r.y();
+    }
+
+    QList<QLayoutItem *> FItems;
+};
+
+// A page's contents, scrolled up and down only: always as wide as the room
+// there is (never narrower than they can be), and as high as they need.
+class TDesplazamientoPagina : public QScrollArea {
+public:
+    explicit TDesplazamientoPagina(QWidget *parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("desplazamiento"));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFocusPolicy(Qt::NoFocus);   // Tab goes from editor to editor only
+        // Whatever brings an editor the focus (Tab, a click, a refused save)
+        // brings it into sight.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *ahora) {
+            if (ahora && widget() && widget()->isAncestorOf(ahora))
+                ensureWidgetVisible(ahora, 0, 4);
+        });
+    }
+
+    void PonerContenido(QWidget *contenido)
+    {
+        setWidget(contenido);
+        contenido->installEventFilter(this);
+        Ajustar();
+    }
+
+    QSize sizeHint() const override { return ConBarra(widget() ? widget()->sizeHint() : QSize()); }
+    QSize minimumSizeHint() const override
+    {
+        // Height enough for a few lines; the width of the contents.
+        const QSize minimo = widget() ? widget()->minimumSizeHint() : QSize();
+        return ConBarra(QSize(minimo.width(), std::min(minimo.height(), 4 * fontMetrics().height())));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *evento) override
+    {
+        QScrollArea::resizeEvent(evento);
+        Ajustar();
+    }
+
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (objeto == widget() && evento->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            Ajustar();
+        }
+        return QScrollArea::eventFilter(objeto, evento);
+    }
+
+private:
+    // Room for the scroll bar, so it never covers the contents.
+    QSize ConBarra(const QSize &s) const { return s + QSize(verticalScrollBar()->sizeHint().width(), 0); }
+
+    // Sized here rather than by QScrollArea, which lets contents whose
+    // height follows their width (wrapped notes) slip under the scroll bar.
+    void Ajustar()
+    {
+        QWidget *c = widget();
+        if (!c)
+            return;
+        const QSize sitio = maximumViewportSize();   // the room with no scroll bar
+        const QSize minimo = c->minimumSizeHint();
+        // The least height at that width: wrapped notes and rows of flags
+        // take what the width gives them, the rest their least.
+        const auto alto = [&](int ancho) {
+            const QLayout *l = c->layout();
+            return std::max(l && l->hasHeightForWidth() ? l->totalMinimumHeightForWidth(ancho) : 0, minimo.height());
+        };
+        int ancho = sitio.width();
+        if (alto(ancho) > sitio.height())
+            ancho -= verticalScrollBar()->sizeHint().width();
+        ancho = std::max(ancho, minimo.width());
+        c->resize(ancho, std::max(alto(ancho), sitio.height()));
+    }
+};
+
 } // namespace
+
+void PaginaDesplazable(QWidget *pagina)
+{
+    QLayout *disposicion = pagina->layout();
+    if (!disposicion)
+        return;
+    auto *area = new TDesplazamientoPagina(pagina);
+    // Made in the same window, so moving the editors keeps their tab order.
+    auto *contenido = new QWidget(pagina);
+    contenido->setObjectName(QStringLiteral("contenido"));
+    contenido->setLayout(disposicion);   // takes the page's layout and its widgets
+    // Long notes wrap rather than widen the page.
+    for (tkqlabelInfo *nota : contenido->findChildren<tkqlabelInfo *>())
+        nota->setWordWrap(true);
+    area->PonerContenido(contenido);
+    auto *marco = new QVBoxLayout(pagina);
+    marco->setContentsMargins(0, 0, 0, 0);
+    marco->addWidget(area);
+}
 
 
 // ---------------------------------------------------------------- General
@@ -227,11 +388,15 @@ TpagGeneral::TpagGeneral(QWidget *parent) : QWidget(parent)
     datos->addWidget(EtiquetaControl(pagina, QStringLiteral("Observaciones"), DESCRIP), f, 0);
     datos->addWidget(DESCRIP, f, 1, 1, 5);
 
-    auto *grupos = new QGridLayout;
-    grupos->addWidget(GrupoFlags(pagina, QStringLiteral("General"), kGeneral, 2), 0, 0);
-    grupos->addWidget(GrupoFlags(pagina, QStringLiteral("Otros"), kOtros, 1), 1, 0);
-    grupos->addWidget(GrupoFlags(pagina, QStringLiteral("Interior"), kInterior, 3), 0, 1, 2, 1);
-    grupos->addWidget(GrupoFlags(pagina, QStringLiteral("Exterior"), kExterior, 2), 0, 2, 2, 1);
+    // Side by side where the page is wide enough, else on further rows.
+    auto *grupos = new TFlujo;
+    auto *primeros = new QVBoxLayout;
+    primeros->addWidget(GrupoFlags(pagina, QStringLiteral("General"), kGeneral, 2));
+    primeros->addWidget(GrupoFlags(pagina, QStringLiteral("Otros"), kOtros, 1));
+    primeros->addStretch();
+    grupos->addItem(primeros);
+    grupos->addWidget(GrupoFlags(pagina, QStringLiteral("Interior"), kInterior, 3));
+    grupos->addWidget(GrupoFlags(pagina, QStringLiteral("Exterior"), kExterior, 2));
 
     auto *l = new QVBoxLayout(pagina);
     l->addLayout(datos);
@@ -301,6 +466,16 @@ TpagFotos::TpagFotos(QWidget *parent) : QWidget(parent)
     l->addWidget(visorFotos, 1);
 
     FCarpetaDialogo = LeerIni(QStringLiteral("Main"), QStringLiteral("SourcePathImg"));
+    // A path typed in the box adds its picture, as one chosen in the dialog.
+    connect(fileimg, &QLineEdit::returnPressed, this, [this] {
+        const QString escrito = QDir::fromNativeSeparators(fileimg->text().trimmed());
+        if (escrito.isEmpty())
+            return;
+        if (!QFileInfo(escrito).isFile())
+            ShowMessage(QStringLiteral("El fichero %1 no existe.").arg(QDir::toNativeSeparators(escrito)));
+        else
+            Anadir({escrito});
+    });
     // The gallery's panels come and go: a drop or a removal is a change.
     visorFotos->Contenido()->installEventFilter(this);
     connect(visorFotos, &TkqVisorImages::cambio, this, &TpagFotos::cambiada);

@@ -29,6 +29,12 @@ class TkqVisorImages;
 class TRxKqLookupEdit_Provincias;
 class TRxKqLookupEdit_Pueblos;
 
+// Puts a tab's page into a vertical scroll area of its own, the page
+// itself staying the tab's widget: on a small screen the page scrolls up and
+// down under the tab bar, never sideways, following the editor that has the
+// focus. The editors keep their names, parents' order and tab order.
+void PaginaDesplazable(QWidget *pagina);
+
 // "General": place, address, type, operation, prices, sizes and the
 // feature flags.
 class TpagGeneral : public QWidget {
