@@ -45,7 +45,7 @@ QVariant ClaveProvincia(TRxKqLookupEdit *origen)
 }
 
 // A name as typed and as listed compare without accents and case:
-// "malaga" names "Málaga".
+// "malaga" names "Málaga". A typographic apostrophe is the plain one.
 QString Plegar(const QString &texto)
 {
     const QString d = texto.normalized(QString::NormalizationForm_D);
@@ -53,8 +53,63 @@ QString Plegar(const QString &texto)
     out.reserve(d.size());
     for (const QChar c : d)
         if (c.category() != QChar::Mark_NonSpacing)
-            out += c;
+            out += c == QChar(0x2019) ? QChar(u'\'') : c;
     return out.toCaseFolded();
+}
+
+// The articles that place names carry before them ("A Coruña", "La Rioja")
+// or, in the official lists, after a comma ("Roda, La", "Hospitalet de
+// Llobregat, L'"): Spanish, Catalan and Galician.
+bool EsArticulo(const QString &plegado)
+{
+    static const QStringList articulos = {
+        QStringLiteral("el"), QStringLiteral("la"), QStringLiteral("lo"), QStringLiteral("los"),
+        QStringLiteral("las"), QStringLiteral("l'"), QStringLiteral("els"), QStringLiteral("les"),
+        QStringLiteral("es"), QStringLiteral("sa"), QStringLiteral("ses"), QStringLiteral("s'"),
+        QStringLiteral("a"), QStringLiteral("o"), QStringLiteral("as"), QStringLiteral("os")};
+    return articulos.contains(plegado);
+}
+
+// The other ways people write a name with an article: "Roda, La" as
+// "La Roda" or "Roda", "A Coruña" as "Coruña".
+QStringList OtrasFormas(const QString &nombre)
+{
+    const qsizetype coma = nombre.lastIndexOf(QLatin1String(", "));
+    if (coma > 0) {
+        const QString articulo = nombre.mid(coma + 2).trimmed();
+        const QString resto = nombre.left(coma).trimmed();
+        if (!resto.isEmpty() && EsArticulo(Plegar(articulo))) {
+            const bool apostrofo = articulo.endsWith(u'\'') || articulo.endsWith(QChar(0x2019));
+            return {apostrofo ? articulo + resto : articulo + u' ' + resto, resto};
+        }
+        return {};
+    }
+    const QString plegado = Plegar(nombre);
+    for (const QLatin1String apostrofo : {QLatin1String("l'"), QLatin1String("s'")})
+        if (plegado.startsWith(apostrofo) && nombre.size() > 2)
+            return {nombre.mid(2).trimmed()};
+    const qsizetype blanco = nombre.indexOf(u' ');
+    if (blanco > 0 && blanco + 1 < nombre.size() && EsArticulo(Plegar(nombre.left(blanco))))
+        return {nombre.mid(blanco + 1).trimmed()};
+    return {};
+}
+
+// How many characters of `forma` the first `plegados` folded characters
+// cover, with the accents of the last one; -1 when they end inside one.
+qsizetype LargoSinPlegar(const QString &forma, qsizetype plegados)
+{
+    qsizetype n = 0;
+    qsizetype i = 0;
+    while (i < forma.size() && n < plegados) {
+        const qsizetype paso = forma.at(i).isHighSurrogate() && i + 1 < forma.size() ? 2 : 1;
+        n += Plegar(forma.mid(i, paso)).size();
+        i += paso;
+    }
+    if (n != plegados)
+        return -1;
+    while (i < forma.size() && Plegar(forma.mid(i, 1)).isEmpty())
+        ++i;
+    return i;
 }
 
 // The error of a list that could not be read; a database held by another
@@ -109,7 +164,7 @@ QString TRxKqLookupEdit::GetValor() const
         return {};
     if (FCursor >= 0 && FCursor < int(FFilas.size()))
         return FFilas[size_t(FCursor)].clave;
-    return FValorGuardado;
+    return {};   // a key that names no place is not given back unseen
 }
 
 void TRxKqLookupEdit::SetValor(const QString &valor)
@@ -126,7 +181,8 @@ void TRxKqLookupEdit::SetValor(const QString &valor)
         }
     }
     mostrarFila(fila);
-    // A key that no row has is kept, so saving stores it unchanged.
+    // A key that no row has is remembered, so a save can refuse the empty
+    // box that stands for it; only a filter picker shows it and gives it.
     FValorGuardado = fila < 0 ? valor : QString();
     FTextoGuardado.clear();
     if (FMuestraClave && fila < 0) {
@@ -156,6 +212,14 @@ void TRxKqLookupEdit::Recargar(const QString &valor)
 void TRxKqLookupEdit::SetDatabasename(const QString &name)
 {
     FDatabasename = name;
+}
+
+void TRxKqLookupEdit::SetComboEnlace(TRxKqLookupEdit *enlace)
+{
+    FComboEnlace = enlace;
+    FEnlaceAvisado = false;
+    if (enlace)
+        enlace->FOrigenEnlace = this;
 }
 
 void TRxKqLookupEdit::CambioEnlace(TRxKqLookupEdit *)
@@ -225,7 +289,7 @@ void TRxKqLookupEdit::Abrir()
     });
 
     FFilas = std::move(filas);
-    FPlegados.clear();
+    FFormas.clear();
     FActiva = true;
     FValorGuardado.clear();
     FTextoGuardado.clear();
@@ -237,7 +301,7 @@ void TRxKqLookupEdit::Cerrar()
 {
     FActiva = false;
     FFilas.clear();
-    FPlegados.clear();
+    FFormas.clear();
     FValorGuardado.clear();
     FTextoGuardado.clear();
     llenarLista();
@@ -247,18 +311,27 @@ void TRxKqLookupEdit::Cerrar()
 void TRxKqLookupEdit::ComprobarCambio()
 {
     const QString texto = currentText();
-    if (FComboEnlace && texto != FUltimoTexto)
+    // A record picker's towns follow it from the first check on, an empty
+    // province included: a town key alone names a town of any province.
+    // The portfolio filter lists every used town until a province is shown.
+    const bool primera = !FEnlaceAvisado && !FMuestraClave;
+    if (FComboEnlace && (texto != FUltimoTexto || primera)) {
         FComboEnlace->CambioEnlace(this);
+        FEnlaceAvisado = true;
+    }
     FUltimoTexto = texto;
 }
 
 // Whether the box shows the place held: its row's name, or for a key no
-// row has, what the picker shows for it.
+// row has, what a filter picker shows for it. No other picker shows such a
+// key, so its empty box shows only the lack of a place.
 bool TRxKqLookupEdit::muestraLoRetenido(const QString &texto) const
 {
     if (FCursor >= 0 && FCursor < int(FFilas.size()))
         return FFilas[size_t(FCursor)].nombre == texto;
-    return texto == (FMuestraClave ? FTextoGuardado : QString());
+    if (FMuestraClave)
+        return texto == FTextoGuardado;
+    return texto.isEmpty() && FValorGuardado.isEmpty();
 }
 
 void TRxKqLookupEdit::ConfirmarTexto()
@@ -271,7 +344,14 @@ void TRxKqLookupEdit::ConfirmarTexto()
             if (fila != FCursor || FFilas[size_t(fila)].nombre != texto)
                 mostrarFila(fila);
             FValorGuardado.clear();
-        } else if (!muestraLoRetenido(texto)) {
+        } else if (texto.isEmpty() && FCasillaVacia == TCasillaVacia::Admitir) {
+            // Emptied on purpose: no place from now on; the change check
+            // empties the linked towns.
+            if (FCursor >= 0)
+                mostrarFila(-1);
+            FValorGuardado.clear();
+            actualizarMarca();
+        } else if (TextoSinLugar()) {
             // Kept as typed and marked, for the user to correct: putting
             // back the place held here would let the click on a save button
             // (which takes the focus first) store it unseen. The towns stay
@@ -285,16 +365,17 @@ void TRxKqLookupEdit::ConfirmarTexto()
 
 void TRxKqLookupEdit::AplicarCambio()
 {
-    if (!FMuestraClave && FActiva) {
+    if (TextoSinLugar()) {
+        actualizarMarca();
         const QString texto = currentText();
-        if (filaDelTexto(texto) < 0 && !muestraLoRetenido(texto)) {
-            actualizarMarca();
-            const QString campo = NombreCampo() == objectName() ? objectName()
-                                                                : QStringLiteral("%1 (%2)").arg(NombreCampo(), objectName());
-            if (texto.isEmpty())
-                throw EDatabaseError(QStringLiteral("%1: la casilla está vacía; elija un lugar de la lista.").arg(campo));
-            throw EDatabaseError(QStringLiteral("%1: '%2' no está en la lista.").arg(campo, texto));
-        }
+        const QString campo = NombreCampo() == objectName() ? objectName()
+                                                            : QStringLiteral("%1 (%2)").arg(NombreCampo(), objectName());
+        if (texto.isEmpty())
+            throw EDatabaseError(QStringLiteral("%1: la casilla está vacía; elija un lugar de la lista.").arg(campo));
+        // A town list with no province to follow holds no town.
+        if (FOrigenEnlace && FOrigenEnlace->Activa() && FOrigenEnlace->currentText().isEmpty())
+            throw EDatabaseError(QStringLiteral("%1: '%2' no está en la lista; elija antes la provincia.").arg(campo, texto));
+        throw EDatabaseError(QStringLiteral("%1: '%2' no está en la lista.").arg(campo, texto));
     }
     ConfirmarTexto();
 }
@@ -304,6 +385,8 @@ bool TRxKqLookupEdit::TextoSinLugar() const
     if (FMuestraClave || !FActiva)
         return false;
     const QString texto = currentText();
+    if (texto.isEmpty() && FCasillaVacia == TCasillaVacia::Admitir)
+        return false;
     return filaDelTexto(texto) < 0 && !muestraLoRetenido(texto);
 }
 
@@ -375,47 +458,75 @@ void TRxKqLookupEdit::mostrarFila(int fila)
     FTextoAnterior = currentText();
 }
 
-// The first row whose name is the text, else the first whose name begins
-// with it; accents and case aside.
-int TRxKqLookupEdit::buscarTexto(const QString &texto, bool *exacto) const
+// The row the text names (TFormas), else the first whose name begins with
+// it, else the first with another form that does; accents and case aside.
+// `forma` is the form found, for the rest of the name.
+int TRxKqLookupEdit::buscarTexto(const QString &texto, QString *forma) const
 {
-    *exacto = false;
+    const QString buscado = Plegar(texto);
     const int fila = filaDelTexto(texto);
     if (fila >= 0) {
-        *exacto = true;
+        const TFormas &f = formas(fila);
+        *forma = f.nombre.texto;
+        if (f.nombre.plegado != buscado)
+            for (const TForma &o : f.otras)
+                if (o.plegado == buscado)
+                    *forma = o.texto;
         return fila;
     }
-    const QString buscado = Plegar(texto);
     for (int i = 0; i < int(FFilas.size()); ++i)
-        if (plegado(i).startsWith(buscado))
+        if (formas(i).nombre.plegado.startsWith(buscado)) {
+            *forma = formas(i).nombre.texto;
             return i;
+        }
+    for (int i = 0; i < int(FFilas.size()); ++i)
+        for (const TForma &o : formas(i).otras)
+            if (o.plegado.startsWith(buscado)) {
+                *forma = o.texto;
+                return i;
+            }
     return -1;
 }
 
-const QString &TRxKqLookupEdit::plegado(int fila) const
+const TRxKqLookupEdit::TFormas &TRxKqLookupEdit::formas(int fila) const
 {
-    if (FPlegados.size() != FFilas.size()) {
-        FPlegados.clear();
-        FPlegados.reserve(FFilas.size());
-        for (const TFila &f : FFilas)
-            FPlegados.push_back(Plegar(f.nombre));
+    if (FFormas.size() != FFilas.size()) {
+        FFormas.clear();
+        FFormas.reserve(FFilas.size());
+        for (const TFila &f : FFilas) {
+            TFormas formas{{f.nombre, Plegar(f.nombre)}, {}};
+            for (const QString &otra : OtrasFormas(f.nombre))
+                formas.otras.push_back({otra, Plegar(otra)});
+            FFormas.push_back(std::move(formas));
+        }
     }
-    return FPlegados[size_t(fila)];
+    return FFormas[size_t(fila)];
 }
 
 // The row the text names, accents and case aside: the row shown in the
-// list or the place held when their name is the text, else the first.
+// list or the place held when their name is the text, else the first;
+// failing the names, the same by the other ways they are written.
 int TRxKqLookupEdit::filaDelTexto(const QString &texto) const
 {
     if (texto.isEmpty())
         return -1;
     const QString buscado = Plegar(texto);
-    for (const int i : {currentIndex(), FCursor})
-        if (i >= 0 && i < int(FFilas.size()) && plegado(i) == buscado)
-            return i;
-    for (int i = 0; i < int(FFilas.size()); ++i)
-        if (plegado(i) == buscado)
-            return i;
+    const auto nombra = [&](int i, bool otras) {
+        if (!otras)
+            return formas(i).nombre.plegado == buscado;
+        for (const TForma &o : formas(i).otras)
+            if (o.plegado == buscado)
+                return true;
+        return false;
+    };
+    for (const bool otras : {false, true}) {
+        for (const int i : {currentIndex(), FCursor})
+            if (i >= 0 && i < int(FFilas.size()) && nombra(i, otras))
+                return i;
+        for (int i = 0; i < int(FFilas.size()); ++i)
+            if (nombra(i, otras))
+                return i;
+    }
     return -1;
 }
 
@@ -441,7 +552,8 @@ void TRxKqLookupEdit::textoCambiado(const QString &texto)
     }
 }
 
-// Typing completes the name of the located row; deleting does not.
+// Typing at the end completes the name of the located row after the
+// letters typed, which stay as typed; deleting does not complete.
 void TRxKqLookupEdit::textoEditado(const QString &texto)
 {
     if (FActualizando)
@@ -449,18 +561,21 @@ void TRxKqLookupEdit::textoEditado(const QString &texto)
     FTecleado = true;   // the text change that follows is this one
     const bool crece = texto.size() > FTextoAnterior.size();
     FTextoAnterior = texto;
-    if (!crece || texto.isEmpty())
+    if (!crece || texto.isEmpty() || lineEdit()->cursorPosition() != texto.size())
         return;
-    bool exacto = false;
-    const int fila = buscarTexto(texto, &exacto);
+    QString forma;
+    const int fila = buscarTexto(texto, &forma);
     if (fila < 0)
         return;
-    const QString nombre = FFilas[size_t(fila)].nombre;
+    const qsizetype tecleado = LargoSinPlegar(forma, Plegar(texto).size());
+    if (tecleado < 0)
+        return;
+    const QString completo = texto + forma.mid(tecleado);
     ActualizandoGuard g(FActualizando);
     setCurrentIndex(fila);
-    lineEdit()->setText(nombre);
-    if (nombre.size() > texto.size())
-        lineEdit()->setSelection(int(texto.size()), int(nombre.size() - texto.size()));
+    lineEdit()->setText(completo);
+    if (completo.size() > texto.size())
+        lineEdit()->setSelection(int(texto.size()), int(completo.size() - texto.size()));
 }
 
 void TRxKqLookupEdit::indiceCambiado(int indice)

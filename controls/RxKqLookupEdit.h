@@ -7,6 +7,15 @@
 #include <QVariant>
 #include <vector>
 
+// What an empty place box stands for at a save.
+enum class TCasillaVacia {
+    // Refused when the picker held a place, or a key that names none; a
+    // record that had no place keeps none.
+    RechazarSiHabiaLugar,
+    // No place: stored empty, and the linked towns empty too.
+    Admitir,
+};
+
 class TRxKqLookupEdit : public QComboBox
 {
     Q_OBJECT
@@ -17,9 +26,11 @@ public:
 
     // Key of the row whose name the box shows (accents and case aside); while
     // the box shows no row's name, the key of the place it holds. A key given
-    // to SetValor that no row has is kept and returned as it was given.
+    // to SetValor that no row has is never returned: the box shows it empty,
+    // and a save refuses that box unless it may be empty (CasillaVacia).
     // Empty while the query is closed. A picker that shows what it gives
-    // (the portfolio filter's) returns only the key its box shows.
+    // (the portfolio filter's) shows such a key by its name and returns only
+    // the key its box shows.
     virtual QString GetValor() const;
     // Opens the query when closed and shows the row whose key equals `valor`.
     // Raises EDatabaseError when the query fails.
@@ -32,8 +43,12 @@ public:
     QString Databasename() const { return FDatabasename; }
 
     // The linked picker; cleared by itself when that picker is destroyed.
+    // Its list follows this picker from the first change check on.
     TRxKqLookupEdit *ComboEnlace() const { return FComboEnlace.data(); }
-    void SetComboEnlace(TRxKqLookupEdit *enlace) { FComboEnlace = enlace; }
+    void SetComboEnlace(TRxKqLookupEdit *enlace);
+
+    TCasillaVacia CasillaVacia() const { return FCasillaVacia; }
+    void SetCasillaVacia(TCasillaVacia v) { FCasillaVacia = v; }
 
     // Replaces the statement; values bind its "?" in order. Reopens the query
     // (and shows its first row) only when it was open.
@@ -58,15 +73,18 @@ public:
     // re-query raises, and the next check tries again.
     void ComprobarCambio();
     // On leaving the picker and on closing its list: a text that names a row
-    // chooses it, then the change check. A text that names none (an emptied
-    // box included) stays as typed, marked, and the picker keeps the place
-    // it holds: nothing else changes until the user corrects it.
+    // chooses it, then the change check. An emptied box that may be empty
+    // (CasillaVacia) holds no place from then on. Any other text that names
+    // no row (an emptied box included) stays as typed, marked, and the
+    // picker keeps the place it holds: nothing else changes until the user
+    // corrects it.
     void ConfirmarTexto();
     // Before a save: what the box shows becomes the picker's value and the
-    // linked picker follows it. A text that names no row, or an emptied box
-    // while the picker holds a place, raises, naming the field.
+    // linked picker follows it. A text that names no row, or an empty box
+    // that CasillaVacia refuses, raises, naming the field.
     void AplicarCambio();
-    // The box shows a text that names no row and is not the place held.
+    // The box shows a text that a save would refuse: one that names no row,
+    // or an empty box that CasillaVacia refuses.
     bool TextoSinLugar() const;
     bool Marcado() const { return FMarcado; }
     // The field's name as its label shows it, else the object name.
@@ -92,12 +110,25 @@ private:
         QString clave;
         QString nombre;
     };
+    // A way a name is written, as listed and as typing compares it.
+    struct TForma
+    {
+        QString texto;
+        QString plegado;
+    };
+    // The name itself, then the other ways it is written ("Roda, La" is
+    // also "La Roda" and "Roda").
+    struct TFormas
+    {
+        TForma nombre;
+        std::vector<TForma> otras;
+    };
 
     void llenarLista();
     void mostrarFila(int fila);
-    int buscarTexto(const QString &texto, bool *exacto) const;
+    int buscarTexto(const QString &texto, QString *forma) const;
     int filaDelTexto(const QString &texto) const;
-    const QString &plegado(int fila) const;
+    const TFormas &formas(int fila) const;
     bool muestraLoRetenido(const QString &texto) const;
     void actualizarMarca();
     void textoCambiado(const QString &texto);
@@ -107,6 +138,9 @@ private:
 
     QString FDatabasename;
     QPointer<TRxKqLookupEdit> FComboEnlace;
+    QPointer<TRxKqLookupEdit> FOrigenEnlace;   // the picker whose ComboEnlace this one is (a town's province)
+    bool FEnlaceAvisado = false;   // the linked picker has followed this one at least once
+    TCasillaVacia FCasillaVacia = TCasillaVacia::RechazarSiHabiaLugar;
     QString FUltimoTexto;
     QString FSQL;
     QVariantList FValores;
@@ -115,7 +149,7 @@ private:
 
     bool FActiva = false;
     std::vector<TFila> FFilas;
-    mutable std::vector<QString> FPlegados;   // the names as typing compares them, made when first needed
+    mutable std::vector<TFormas> FFormas;   // the names as typing compares them, made when first needed
     int FCursor = -1;           // the place held: set by the program, a choice or a confirmed text
     QString FValorGuardado;     // key given to SetValor that no row has
     QString FTextoGuardado;     // what a filter picker shows for that key

@@ -703,6 +703,9 @@ TpagPrivado::TpagPrivado(QWidget *parent) : QWidget(parent)
     CON_COD_PROV = CrearControl<TRxKqLookupEdit_Provincias>(pagina, QStringLiteral("CON_COD_PROV"));
     CON_COD_POB = CrearControl<TRxKqLookupEdit_Pueblos>(pagina, QStringLiteral("CON_COD_POB"));
     CON_COD_PROV->SetComboEnlace(CON_COD_POB);
+    // The owner's place may be unknown: emptied, it is stored empty.
+    CON_COD_PROV->SetCasillaVacia(TCasillaVacia::Admitir);
+    CON_COD_POB->SetCasillaVacia(TCasillaVacia::Admitir);
     auto *tel = Edit(pagina, QStringLiteral("CON_TEL"), 10);
     auto *movil = Edit(pagina, QStringLiteral("CON_TEL_MOVIL"), 10);
     auto *horario = Edit(pagina, QStringLiteral("CON_HORARIO"), 20);

@@ -278,6 +278,9 @@ public:
         EPROV = CrearControl<TRxKqLookupEdit_Provincias>(this, QStringLiteral("EPROV"));
         EPOB = CrearControl<TRxKqLookupEdit_Pueblos>(this, QStringLiteral("EPOB"));
         EPROV->SetComboEnlace(EPOB);
+        // The billing place is optional: emptied, it is stored empty.
+        EPROV->SetCasillaVacia(TCasillaVacia::Admitir);
+        EPOB->SetCasillaVacia(TCasillaVacia::Admitir);
         editores.lugares << EPROV << EPOB;
         linea(QStringLiteral("Provincia"), 16, EPROV);
         linea(QStringLiteral("Poblacion"), 206, EPOB);

@@ -49,6 +49,15 @@ struct Formulario {
         lay->addWidget(otro);
         prov->SetComboEnlace(pob);
     }
+    // Cantabria and Santander, the form shown and active as a user finds it.
+    bool mostrarEnSantander()
+    {
+        prov->SetValor(QStringLiteral("39"));
+        pob->SetValor(QStringLiteral("54611"));
+        w.show();
+        w.activateWindow();
+        return QTest::qWaitForWindowActive(&w);
+    }
 };
 
 } // namespace
@@ -114,12 +123,13 @@ private slots:
         QCOMPARE(elementos(f.pob), (QStringList{QStringLiteral("Alfoz de Lloredo"), QStringLiteral("Santander")}));
         QCOMPARE(f.pob->GetValor(), QStringLiteral("1"));
 
-        // Typing completes the name; leaving the picker re-queries the towns.
+        // Typing completes the name after the letters typed; leaving the
+        // picker shows the name and re-queries the towns.
         f.prov->setFocus();
         QTRY_VERIFY(f.prov->hasFocus());
         f.prov->lineEdit()->selectAll();
         QTest::keyClicks(f.prov->lineEdit(), QStringLiteral("ar"));
-        QCOMPARE(f.prov->currentText(), QStringLiteral("Araba/Álava"));
+        QCOMPARE(f.prov->currentText(), QStringLiteral("araba/Álava"));
         QCOMPARE(f.prov->GetValor(), QStringLiteral("1"));
         QCOMPARE(elementos(f.pob).size(), 2);   // not yet: still in the picker
         f.otro->setFocus();
@@ -144,8 +154,9 @@ private slots:
         QTest::newRow("conocida") << "1" << "Araba/Álava" << "1";
         QTest::newRow("otra") << "39" << "Cantabria" << "39";
         QTest::newRow("vacia") << "" << "" << "";
-        QTest::newRow("desconocida") << "999" << "" << "999";
-        QTest::newRow("parte de otra") << "3" << "" << "3";
+        // A key that no row has is no place: shown empty, and not given back.
+        QTest::newRow("desconocida") << "999" << "" << "";
+        QTest::newRow("parte de otra") << "3" << "" << "";
     }
     void valores()
     {
@@ -192,11 +203,7 @@ private slots:
         sql(QStringLiteral("insert into pueblos values ('ES',28,78,'Madarcos'),('ES',29,67,'Málaga'),"
                            "('ES',29,1,'Alameda'),('ES',26,1,'Ábalos'),('ES',49,1,'Abezames')"));
         Formulario<TRxKqLookupEdit_Provincias, TRxKqLookupEdit_Pueblos> f;
-        f.prov->SetValor(QStringLiteral("39"));
-        f.pob->SetValor(QStringLiteral("54611"));
-        f.w.show();
-        f.w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f.w));
+        QVERIFY(f.mostrarEnSantander());
         f.prov->setFocus();
         QTRY_VERIFY(f.prov->hasFocus());
         f.prov->lineEdit()->selectAll();
@@ -212,6 +219,52 @@ private slots:
         QCOMPARE(f.prov->Marcado(), f.prov->TextoSinLugar());
         QCOMPARE(f.prov->Marcado(), f.prov->GetValor() == QStringLiteral("39"));
         QCOMPARE(carpeta->dialogs->shown.size(), 0);
+    }
+
+    // Typing keeps the letters typed and completes after them; a name is
+    // found as people write it, with its article before or after it.
+    void completarConLoTecleado_data()
+    {
+        QTest::addColumn<QString>("nombre");   // province 15 as the list names it
+        QTest::addColumn<QString>("tecleado");
+        QTest::newRow("sin tilde") << QString::fromUtf8("A Coruña") << "coruna";
+        QTest::newRow("con su artículo") << QString::fromUtf8("A Coruña") << "a coruna";
+        QTest::newRow("con tilde") << QString::fromUtf8("A Coruña") << QString::fromUtf8("Coruña");
+        QTest::newRow("artículo detrás, sin tilde") << QString::fromUtf8("Coruña, A") << "coruna";
+        QTest::newRow("artículo detrás, delante") << QString::fromUtf8("Coruña, A") << "a coruna";
+        QTest::newRow("mayúsculas") << QString::fromUtf8("Coruña, A") << QString::fromUtf8("CORUÑA");
+        QTest::newRow("plural") << "Palmas, Las" << "las palmas";
+        QTest::newRow("apóstrofo") << "Hospitalet de Llobregat, L'" << "l'hospitalet de llobregat";
+    }
+    void completarConLoTecleado()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QString, tecleado);
+        sql(QStringLiteral("insert into provincias values ('ES',10,'Cáceres'),('ES',14,'Córdoba'),"
+                           "('ES',35,'Cuenca'),('ES',26,'La Rioja'),('ES',24,'León')"));
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
+        QVERIFY(q.prepare(QStringLiteral("insert into provincias values ('ES',15,?)")));
+        q.addBindValue(nombre);
+        QVERIFY(q.exec());
+        sql(QStringLiteral("insert into pueblos values ('ES',15,36,'Ferrol')"));
+        Formulario<TRxKqLookupEdit_Provincias, TRxKqLookupEdit_Pueblos> f;
+        QVERIFY(f.mostrarEnSantander());
+        QTest::mouseClick(f.prov->lineEdit(), Qt::LeftButton);
+        QTRY_VERIFY(f.prov->hasFocus());
+        QTest::keyClick(f.prov->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QString escrito;
+        for (const QChar c : tecleado) {
+            QTest::sendKeyEvent(QTest::Click, f.prov->lineEdit(), Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+            escrito += c;
+            const QString visto = f.prov->lineEdit()->text();
+            QVERIFY2(visto.startsWith(escrito), qPrintable(visto + QStringLiteral(" after ") + escrito));
+        }
+        QTest::keyClick(f.prov->lineEdit(), Qt::Key_Tab);
+        QTRY_VERIFY(f.pob->hasFocus());
+        QCOMPARE(f.prov->currentText(), nombre);
+        QCOMPARE(f.prov->GetValor(), QStringLiteral("15"));
+        QVERIFY(!f.prov->Marcado());
+        QCOMPARE(elementos(f.pob), QStringList{QStringLiteral("Ferrol")});
     }
 
     void textoLocalizaFila()

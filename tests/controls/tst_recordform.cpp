@@ -239,9 +239,10 @@ void TestRecordForm::cargarEditarGrabar()
     QTRY_VERIFY(f.COD_PROV->hasFocus());
     f.COD_PROV->lineEdit()->selectAll();
     QTest::keyClicks(f.COD_PROV->lineEdit(), QStringLiteral("ar"));
-    QCOMPARE(f.COD_PROV->currentText(), QStringLiteral("Araba/Álava"));
-    f.TIPO->setFocus();   // leaving the province re-queries the towns
+    QCOMPARE(f.COD_PROV->currentText(), QStringLiteral("araba/Álava"));   // the letters typed, then the rest
+    f.TIPO->setFocus();   // leaving the province shows its name and re-queries the towns
     QTRY_VERIFY(f.TIPO->hasFocus());
+    QCOMPARE(f.COD_PROV->currentText(), QStringLiteral("Araba/Álava"));
     QCOMPARE(f.COD_POB->currentText(), QStringLiteral("Alegría-Dulantzi"));
     QTest::keyClicks(f.TIPO, QStringLiteral("Ch"));
     QCOMPARE(f.TIPO->currentText(), QStringLiteral("Chalet"));

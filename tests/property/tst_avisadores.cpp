@@ -87,6 +87,8 @@ private slots:
     void cerrarSinGrabar();
     void lugarEscrito_data();
     void lugarEscrito();
+    void lugarSinClaveVisible_data();
+    void lugarSinClaveVisible();
     void valoresIntactos_data();
     void valoresIntactos();
     void provinciaSinSalir_data();
@@ -758,6 +760,40 @@ void TestAvisadores::lugarEscrito()
     const QList<QSqlRecord> r = filas();
     QCOMPARE(r.size(), 1);
     QTEST((QVariantList{r[0].value("COD_PROV").toInt(), r[0].value("COD_POB").toInt()}), "lugar");
+}
+
+void TestAvisadores::lugarSinClaveVisible_data()
+{
+    QTest::addColumn<QString>("provincia");     // COD_PROV stored ("NULL": none)
+    QTest::addColumn<QString>("pueblo");        // COD_POB stored
+    QTest::addColumn<QStringList>("mostrado");  // the boxes on opening
+    QTest::addColumn<QString>("mensaje");       // the refusal of the save
+    const QString vacia = QString::fromUtf8("Población (COD_POB): la casilla está vacía; elija un lugar de la lista.");
+    // Town 69 is a town of Alicante and of Málaga: with no province it names none.
+    QTest::newRow("pueblo sin provincia") << "NULL" << "69" << QStringList{"", ""} << vacia;
+    QTest::newRow("pueblo que no existe") << "39" << "9999" << QStringList{"Cantabria", ""} << vacia;
+}
+
+// A demand whose keys name no place shows empty boxes, and a save is
+// refused naming the box instead of keeping the key unseen.
+void TestAvisadores::lugarSinClaveVisible()
+{
+    QFETCH(QString, provincia);
+    QFETCH(QString, pueblo);
+    QFETCH(QString, mensaje);
+    exec(QStringLiteral("insert into provincias values ('ES',3,'Alicante'),('ES',29,'Málaga')"));
+    exec(QStringLiteral("insert into pueblos values ('ES',3,69,'Benisuera'),('ES',29,69,'Marbella')"));
+    exec(QStringLiteral("insert into FMAVS (ID,FECHA,COD_PROV,COD_POB,NOMBRE) values (7,'2019-03-04 00:00:00',%1,%2,'Ana')")
+             .arg(provincia, pueblo));
+    const QList<QSqlRecord> antes = filas();
+    auto f = abrir(7);
+    QTEST((QStringList{f->COD_PROV->currentText(), f->COD_POB->currentText()}), "mostrado");
+    escribir(f->NOMBRE, QStringLiteral("s"));
+    QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+    QCOMPARE(carpeta->dialogs->texts(), QStringList{mensaje});
+    QVERIFY(f->isVisible());
+    QVERIFY(f->COD_POB->Marcado());
+    QCOMPARE(filas(), antes);
 }
 
 void TestAvisadores::valoresIntactos_data()

@@ -30,6 +30,7 @@
 #include "kqpi.h"
 #include "kqvimgs.h"
 #include "rxedit.h"
+#include "fichainmueble.h"
 #include "testutil.h"
 #include "uimagen.h"
 #include "utrot.h"
@@ -138,6 +139,10 @@ private slots:
     void grabadoAlCancelarSeVe_data();
     void grabadoAlCancelarSeVe();
     void tabulacionGeneral();
+    void lugarDelPropietario_data();
+    void lugarDelPropietario();
+    void lugarSinClaveVisible_data();
+    void lugarSinClaveVisible();
 
 private:
     std::unique_ptr<TfrInmueble> nuevo();
@@ -1129,6 +1134,198 @@ void TestInmueble::tabulacionGeneral()
     QCOMPARE(orden, (QStringList{"COD_PROV", "COD_POB", "DIR", "C_POSTAL", "TIPO", "OP", "PRECIOVENTA",
                                  "PRECIOALQUILER", "SUP", "G_NHAB", "G_NBAN", "P_NPLANTA", "DESCRIP", "P_RAMPA",
                                  "P_PANCHA"}));
+}
+
+// Town 69 exists in two provinces: its key alone names no place.
+static void pueblosConClaveRepetida()
+{
+    ejecutar(QStringLiteral("insert into provincias values ('ES',3,'Alicante'),('ES',29,'Málaga')"));
+    ejecutar(QStringLiteral("insert into pueblos values ('ES',3,69,'Benisuera'),('ES',29,69,'Marbella'),"
+                            "('ES',29,67,'Málaga')"));
+}
+
+// A stored place as its boxes show it: each name, empty where the key names
+// nothing (a town only within its province).
+static QStringList lugarMostrado(const QVariantList &lugar)
+{
+    const QVariant provincia = lugar[0] == QLatin1String("NULL") ? QVariant() : lugar[0];
+    const QVariant pueblo = lugar[1] == QLatin1String("NULL") ? QVariant() : lugar[1];
+    const Filas p = consultar(QStringLiteral("select provincia from provincias where idProvincia=?"), {provincia});
+    const Filas t = consultar(QStringLiteral("select pueblo from pueblos where RefProvincia=? and idpueblo=?"),
+                              {provincia, pueblo});
+    return {p.isEmpty() ? QString() : p[0][0].toString(), t.isEmpty() ? QString() : t[0][0].toString()};
+}
+
+// Empties a place box as users do (a click in it, Ctrl+A, Backspace) and
+// types the text key by key.
+static void vaciarYTeclear(TRxKqLookupEdit *c, const QString &texto)
+{
+    QTest::mouseClick(c->lineEdit(), Qt::LeftButton);
+    QTRY_VERIFY(c->hasFocus());
+    QTest::keyClick(c->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(c->lineEdit(), Qt::Key_Backspace);
+    QCOMPARE(c->currentText(), QString());
+    for (const QChar ch : texto)
+        QTest::sendKeyEvent(QTest::Click, c->lineEdit(), Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+}
+
+void TestInmueble::lugarDelPropietario_data()
+{
+    QTest::addColumn<QVariantList>("inicial");   // CON_COD_PROV, CON_COD_POB stored before ("NULL": none)
+    QTest::addColumn<QString>("provincia");      // typed into the emptied box, then Tab; null: not touched
+    QTest::addColumn<QString>("pueblo");         // the same for the town
+    QTest::addColumn<QString>("mensaje");        // the refusal; empty: saved
+    QTest::addColumn<QVariantList>("guardado");  // stored after the click
+    const QString n = QStringLiteral("NULL");
+    QTest::newRow("pueblo sin provincia")
+        << QVariantList{n, n} << "" << "Marbella"
+        << "Poblacion (CON_COD_POB): 'Marbella' no está en la lista; elija antes la provincia." << QVariantList{n, n};
+    QTest::newRow("pueblo con su provincia") << QVariantList{n, n} << "malaga" << "marbella" << QString()
+                                             << QVariantList{29, 69};
+    QTest::newRow("otra provincia") << QVariantList{29, 69} << "Alicante" << "Benisuera" << QString()
+                                    << QVariantList{3, 69};
+    QTest::newRow("lugar vaciado") << QVariantList{29, 69} << "" << QString() << QString() << QVariantList{n, n};
+    QTest::newRow("ambos vaciados") << QVariantList{29, 69} << "" << "" << QString() << QVariantList{n, n};
+    QTest::newRow("pueblo vaciado") << QVariantList{29, 69} << QString() << "" << QString() << QVariantList{29, n};
+    // Keys that name no place show empty boxes, and are stored so.
+    QTest::newRow("pueblo guardado sin provincia") << QVariantList{n, 69} << QString() << QString() << QString()
+                                                   << QVariantList{n, n};
+    QTest::newRow("pueblo que no existe") << QVariantList{29, 9999} << QString() << QString() << QString()
+                                          << QVariantList{29, n};
+}
+
+// The owner's place is optional: a town is stored only with the province it
+// belongs to, an emptied place is stored empty, and what the boxes show at
+// the click on "Grabar cambios" is what is stored and shown again.
+void TestInmueble::lugarDelPropietario()
+{
+    QFETCH(QVariantList, inicial);
+    QFETCH(QString, provincia);
+    QFETCH(QString, pueblo);
+    QFETCH(QString, mensaje);
+    QFETCH(QVariantList, guardado);
+    pueblosConClaveRepetida();
+    ejecutar(QStringLiteral("insert into fminm (COD, COD_PROV, COD_POB, CON_COD_PROV, CON_COD_POB) "
+                            "values (7, 39, 54611, nullif(?,'NULL'), nullif(?,'NULL'))"),
+             inicial);
+    const auto almacenado = [] {
+        return consultar(QStringLiteral("select ifnull(CON_COD_PROV,'NULL'), ifnull(CON_COD_POB,'NULL') from fminm "
+                                        "where COD=7"));
+    };
+    auto f = AbrirFicha(7);
+    ElegirPestana(f.get(), f->Privado);
+    auto *prov = editor<TRxKqLookupEdit_Provincias>(f.get(), "CON_COD_PROV");
+    auto *pob = editor<TRxKqLookupEdit_Pueblos>(f.get(), "CON_COD_POB");
+    // Showing the record shows the place by its names and changes nothing.
+    QCOMPARE((QStringList{prov->currentText(), pob->currentText()}), lugarMostrado(inicial));
+    QVERIFY(!f->Control->Modificado());
+
+    if (!provincia.isNull()) {
+        vaciarYTeclear(prov, provincia);
+        QTest::keyClick(prov->lineEdit(), Qt::Key_Tab);
+        QTRY_VERIFY(pob->hasFocus());
+    }
+    if (!pueblo.isNull()) {
+        vaciarYTeclear(pob, pueblo);
+        QTest::keyClick(pob->lineEdit(), Qt::Key_Tab);
+        QTRY_VERIFY(!pob->hasFocus());
+    }
+    auto *tel = editor<QLineEdit>(f.get(), "CON_TEL");
+    QTest::mouseClick(tel, Qt::LeftButton);
+    QTRY_VERIFY(tel->hasFocus());
+    QTest::keyClicks(tel, QStringLiteral("942"));
+    const QStringList visto = {prov->currentText(), pob->currentText()};
+    QTest::mouseClick(f->TBXButton1, Qt::LeftButton);
+
+    QCOMPARE(almacenado(), Filas({guardado}));
+    if (!mensaje.isEmpty()) {
+        QCOMPARE(carpeta->dialogs->texts(), QStringList{mensaje});
+        QVERIFY(f->isVisible());
+        QVERIFY(f->Control->Modificado());
+        QCOMPARE(pob->currentText(), pueblo);   // still there, marked, to be corrected
+        QVERIFY(pob->Marcado());
+        return;
+    }
+    QCOMPARE(carpeta->dialogs->texts(), QStringList());
+    QVERIFY(!f->isVisible());
+    QCOMPARE(visto, lugarMostrado(guardado));
+    auto g = AbrirFicha(7);
+    ElegirPestana(g.get(), g->Privado);
+    QCOMPARE((QStringList{editor<TRxKqLookupEdit>(g.get(), "CON_COD_PROV")->currentText(),
+                          editor<TRxKqLookupEdit>(g.get(), "CON_COD_POB")->currentText()}),
+             lugarMostrado(guardado));
+}
+
+void TestInmueble::lugarSinClaveVisible_data()
+{
+    QTest::addColumn<QVariantList>("inicial");   // COD_PROV, COD_POB stored; empty: a new property
+    QTest::addColumn<QString>("mensaje");        // the refusal of the first click
+    QTest::addColumn<QString>("elegido");        // then typed into the town box
+    QTest::addColumn<QVariantList>("guardado");  // stored after the second click
+    const QString vacia =
+        QStringLiteral("Poblacion (COD_POB): la casilla está vacía; elija un lugar de la lista.");
+    QTest::newRow("pueblo que no existe") << QVariantList{39, 9999} << vacia << "Santander" << QVariantList{39, 54611};
+    QTest::newRow("pueblo sin su provincia") << QVariantList{29, 1} << vacia << "Marbella" << QVariantList{29, 69};
+    QTest::newRow("provincia que no existe")
+        << QVariantList{77, 1}
+        << QStringLiteral("Provincia (COD_PROV): la casilla está vacía; elija un lugar de la lista.\r") + vacia
+        << QString() << QVariantList{77, 1};
+    // main.ini without the agency's place: the defaults, of which no town
+    // 54611 is left in the reference data.
+    QTest::newRow("nuevo sin pueblo") << QVariantList{} << vacia << "Alfoz de Lloredo" << QVariantList{39, 1};
+}
+
+// The property's own place, which the portfolio needs: a key that names no
+// place shows an empty box, and a save is refused naming the box until a
+// place is chosen; the key is never kept unseen.
+void TestInmueble::lugarSinClaveVisible()
+{
+    QFETCH(QVariantList, inicial);
+    QFETCH(QString, mensaje);
+    QFETCH(QString, elegido);
+    pueblosConClaveRepetida();
+    std::unique_ptr<TfrInmueble> f;
+    if (inicial.isEmpty()) {
+        ejecutar(QStringLiteral("delete from pueblos where IdPueblo=54611"));
+        f = nuevo();
+        f->show();
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    } else {
+        ejecutar(QStringLiteral("insert into fminm (COD, COD_PROV, COD_POB, DIR) values (7, ?, ?, 'Siete')"), inicial);
+        f = AbrirFicha(7);
+    }
+    const auto almacenado = [] { return consultar(QStringLiteral("select COD_PROV, COD_POB from fminm")); };
+    const Filas antes = almacenado();
+    auto *prov = editor<TRxKqLookupEdit_Provincias>(f.get(), "COD_PROV");
+    auto *pob = editor<TRxKqLookupEdit_Pueblos>(f.get(), "COD_POB");
+    QCOMPARE(pob->currentText(), QString());
+    QCOMPARE(prov->currentText(), inicial.isEmpty() ? QStringLiteral("Cantabria") : lugarMostrado(inicial)[0]);
+    QVERIFY(!f->Control->Modificado());
+
+    auto *dir = editor<QLineEdit>(f.get(), "DIR");
+    QTest::mouseClick(dir, Qt::LeftButton);
+    QTRY_VERIFY(dir->hasFocus());
+    QTest::keyClicks(dir, QStringLiteral(" bis"));
+    QTest::mouseClick(f->TBXButton1, Qt::LeftButton);
+    QCOMPARE(carpeta->dialogs->texts(), QStringList{mensaje});
+    QVERIFY(f->isVisible());
+    QCOMPARE(almacenado(), antes);
+    QVERIFY(pob->Marcado());
+    if (elegido.isEmpty())
+        return;
+
+    vaciarYTeclear(pob, elegido);
+    QTest::keyClick(pob->lineEdit(), Qt::Key_Tab);
+    QTRY_VERIFY(!pob->hasFocus());
+    QVERIFY(!pob->Marcado());
+    const QStringList visto = {prov->currentText(), pob->currentText()};
+    QTest::mouseClick(f->TBXButton1, Qt::LeftButton);
+    QCOMPARE(carpeta->dialogs->texts(), QStringList{mensaje});
+    QVERIFY(!f->isVisible());
+    QFETCH(QVariantList, guardado);
+    QCOMPARE(almacenado(), Filas({guardado}));
+    QCOMPARE(visto, lugarMostrado(guardado));
 }
 
 QTEST_MAIN(TestInmueble)

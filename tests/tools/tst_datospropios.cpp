@@ -130,6 +130,8 @@ private Q_SLOTS:
     void logoFallido();
     void lugarEscrito_data();
     void lugarEscrito();
+    void lugarDeFacturacion_data();
+    void lugarDeFacturacion();
     void logoMientrasOtroArranca();
 
 private:
@@ -459,6 +461,9 @@ void TstDatosPropios::importarDesdeElFormulario()
     carpeta->set("Agencia", "NOMBRE", "Agencia Vieja");
     carpeta->set("Agencia", "COD_PROV", "39");
     carpeta->set("Agencia", "COD_POB", "54611");
+    // The town the portal gives, so the box can show it.
+    QVERIFY(QSqlQuery(QSqlDatabase::database(QStringLiteral("beta")))
+                .exec(QStringLiteral("insert into pueblos values ('ES',39,75,'Laredo')")));
     ServidorWeb servidor(Pagina(kInmoSol));
     carpeta->set("Web", "Portal", servidor.host());
     auto f = abrir();
@@ -964,6 +969,92 @@ void TstDatosPropios::lugarEscrito()
         QCOMPARE(lugar->currentText(), tecleado);
         QVERIFY(lugar->Marcado());
     }
+}
+
+void TstDatosPropios::lugarDeFacturacion_data()
+{
+    QTest::addColumn<QStringList>("inicial");   // EPROV, EPOB in main.ini before
+    QTest::addColumn<QString>("provincia");     // typed into the emptied box, then Tab; null: not touched
+    QTest::addColumn<QString>("pueblo");        // the same for the town
+    QTest::addColumn<QString>("mensaje");       // the refusal; empty: saved
+    QTest::addColumn<QStringList>("guardado");  // EPROV, EPOB after the click
+    QTest::addColumn<QStringList>("mostrado");  // the boxes once the form is opened again
+    QTest::newRow("pueblo sin provincia")
+        << QStringList{"", ""} << "" << "Marbella"
+        << "Poblacion (EPOB): 'Marbella' no está en la lista; elija antes la provincia." << QStringList{"", ""}
+        << QStringList{"", ""};
+    QTest::newRow("pueblo con su provincia") << QStringList{"", ""} << "Malaga" << "Marbella" << QString()
+                                             << QStringList{"29", "69"}
+                                             << QStringList{QString::fromUtf8("Málaga"), "Marbella"};
+    QTest::newRow("lugar vaciado") << QStringList{"29", "69"} << "" << QString() << QString() << QStringList{"", ""}
+                                   << QStringList{"", ""};
+    QTest::newRow("pueblo vaciado") << QStringList{"29", "69"} << QString() << "" << QString()
+                                    << QStringList{"29", ""} << QStringList{QString::fromUtf8("Málaga"), ""};
+    // A town written without its province names no place: shown empty, saved so.
+    QTest::newRow("pueblo guardado sin provincia") << QStringList{"", "69"} << QString() << QString() << QString()
+                                                   << QStringList{"", ""} << QStringList{"", ""};
+}
+
+// The billing place of "Facturación" may be emptied again, and a town is
+// written only with the province it belongs to.
+void TstDatosPropios::lugarDeFacturacion()
+{
+    QFETCH(QStringList, inicial);
+    QFETCH(QString, provincia);
+    QFETCH(QString, pueblo);
+    QFETCH(QString, mensaje);
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("beta")));
+    QVERIFY(q.exec(QStringLiteral("insert into provincias values ('ES',3,'Alicante'),('ES',29,'Málaga')")));
+    QVERIFY(q.exec(QStringLiteral("insert into pueblos values ('ES',3,69,'Benisuera'),('ES',29,69,'Marbella')")));
+    carpeta->set("Agencia", "COD", "x1");
+    carpeta->set("Agencia", "EPROV", inicial[0]);
+    carpeta->set("Agencia", "EPOB", inicial[1]);
+    const auto cajas = [](TfrDatosPropios *f) {
+        QTabBar *barra = f->TabControl->tabBar();
+        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(2).center());
+        [&] { QTRY_COMPARE(f->TabControl->currentIndex(), 2); }();
+        return std::pair{testutil::editor<TRxKqLookupEdit>(f, "EPROV"), testutil::editor<TRxKqLookupEdit>(f, "EPOB")};
+    };
+    const auto vaciarYTeclear = [](TRxKqLookupEdit *c, const QString &texto) {
+        QTest::mouseClick(c->lineEdit(), Qt::LeftButton);
+        QTRY_VERIFY(c->hasFocus());
+        QTest::keyClick(c->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(c->lineEdit(), Qt::Key_Backspace);
+        for (const QChar ch : texto)
+            QTest::sendKeyEvent(QTest::Click, c->lineEdit(), Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+        QTest::keyClick(c->lineEdit(), Qt::Key_Tab);
+        QTRY_VERIFY(!c->hasFocus());
+    };
+
+    auto f = abrir();
+    auto [prov, pob] = cajas(f.get());
+    if (inicial[1] == QLatin1String("69") && inicial[0].isEmpty())
+        QCOMPARE(pob->currentText(), QString());   // not Benisuera nor Marbella
+    if (!provincia.isNull())
+        vaciarYTeclear(prov, provincia);
+    if (!pueblo.isNull())
+        vaciarYTeclear(pob, pueblo);
+    Escribir(testutil::editor<QLineEdit>(f.get(), "EDIR"), "Calle Menor 2");
+    const QStringList visto = {prov->currentText(), pob->currentText()};
+    QTest::mouseClick(f->btGrabar, Qt::LeftButton);
+
+    QFETCH(QStringList, guardado);
+    QCOMPARE((QStringList{carpeta->get("Agencia", "EPROV"), carpeta->get("Agencia", "EPOB")}), guardado);
+    if (!mensaje.isEmpty()) {
+        QCOMPARE(carpeta->dialogs->texts(), QStringList{mensaje});
+        QVERIFY(f->isVisible());
+        QCOMPARE(pob->currentText(), pueblo);
+        QVERIFY(pob->Marcado());
+        return;
+    }
+    QCOMPARE(carpeta->dialogs->texts(), QStringList());
+    QCOMPARE(f->result(), int(QDialog::Accepted));
+    QFETCH(QStringList, mostrado);
+    QCOMPARE(visto, mostrado);
+    f.reset();
+    auto g = abrir();
+    auto [prov2, pob2] = cajas(g.get());
+    QCOMPARE((QStringList{prov2->currentText(), pob2->currentText()}), mostrado);
 }
 
 // Another program of the suite starts over and over (each start finishes or
