@@ -2,6 +2,7 @@
 // shows when "Grabar cambios" is pressed is what the row holds, the fees
 // included, and an emptied box stores what its column takes for empty.
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -170,6 +171,82 @@ private Q_SLOTS:
         QCOMPARE(columna("CON_HONO_PRECIO"), 1050.0);
         for (const char *caja : {"CON_HONO_TOTAL", "CON_HONO_PRECIO"})
             QCOMPARE(Mostrado(editor<QLineEdit>(f.get(), caja)), columna(caja));
+    }
+
+    // A new property's fees typed as a user does, the cursor left in one
+    // of the three fee boxes, then saved by each route: whatever takes the
+    // focus first (the bottom button does, with the mouse press), the fees
+    // stored are the ones worked out from what the boxes show. "Traspasar
+    // precio", clicked the same way, copies that final price.
+    void honorariosAlGrabar_data()
+    {
+        QTest::addColumn<QString>("caja");   // the box the cursor is left in
+        QTest::addColumn<QString>("ruta");
+        const std::pair<const char *, const char *> cajas[] = {{"CON_PRECIO_MINIMO", "Precio Propietario"},
+                                                               {"CON_HONO_PCT", "Comision"},
+                                                               {"CON_HONO_FIJA", "Cantidad Fija"}};
+        for (const char *ruta : {"botón", "barra", "Esc sí", "cerrar sí", "Traspasar precio"})
+            for (const auto &[caja, etiqueta] : cajas)
+                QTest::addRow("%s, %s", etiqueta, ruta) << QString::fromLatin1(caja) << QString::fromUtf8(ruta);
+    }
+    void honorariosAlGrabar()
+    {
+        QFETCH(QString, caja);
+        QFETCH(QString, ruta);
+        auto f = abrir(-1);
+        pestana(f.get(), f->Privado);
+        const std::pair<const char *, const char *> tecleos[] = {
+            {"CON_PRECIO_MINIMO", "100000"}, {"CON_HONO_PCT", "2,5"}, {"CON_HONO_FIJA", "1000"}};
+        for (const auto &[nombre, texto] : tecleos) {
+            if (caja == QLatin1String(nombre))
+                continue;
+            auto *e = editor<QLineEdit>(f.get(), nombre);
+            teclear(e, QString::fromLatin1(texto));
+            QTest::keyClick(e, Qt::Key_Tab);
+        }
+        auto *ultima = editor<QLineEdit>(f.get(), qPrintable(caja));
+        for (const auto &[nombre, texto] : tecleos)
+            if (caja == QLatin1String(nombre))
+                teclear(ultima, QString::fromLatin1(texto));
+        QVERIFY(ultima->hasFocus());
+
+        pf->dialogs->answers = {mbYes};
+        QStringList mensajes;
+        if (ruta == QStringLiteral("botón")) {
+            QTest::mouseClick(f->TBXButton1, Qt::LeftButton);
+        } else if (ruta == QLatin1String("barra")) {
+            grabar(f.get());
+        } else if (ruta == QLatin1String("Traspasar precio")) {
+            QTest::mouseClick(f->findChild<QPushButton *>(QStringLiteral("TBXButton4")), Qt::LeftButton);
+            grabar(f.get());
+        } else {
+            mensajes << QStringLiteral("¿El registro se ha modificado, ¿Grabar?");
+            if (ruta == QStringLiteral("Esc sí"))
+                QTest::keyClick(ultima, Qt::Key_Escape);
+            else
+                f->close();
+        }
+        QCOMPARE(pf->dialogs->texts(), mensajes);
+        const bool traspaso = ruta == QLatin1String("Traspasar precio");
+        QCOMPARE(f->isVisible(), traspaso || ruta == QLatin1String("barra"));
+        const char *columnas[] = {"CON_PRECIO_MINIMO", "CON_HONO_PCT", "CON_HONO_FIJA", "CON_HONO_TOTAL",
+                                  "CON_HONO_PRECIO"};
+        const testutil::Filas filas = consultar(QStringLiteral("select COD, CON_PRECIO_MINIMO, CON_HONO_PCT, CON_HONO_FIJA, "
+                                                               "CON_HONO_TOTAL, CON_HONO_PRECIO from fminm where COD<>5"));
+        QCOMPARE(filas.size(), 1);
+        QCOMPARE(filas[0].mid(1), (QVariantList{100000.0, 2.5, 1000.0, 3500.0, 103500.0}));
+        QCOMPARE(consultar(QStringLiteral("select PRECIOVENTA from fminm where COD<>5"))[0][0].toDouble(),
+                 traspaso ? 103500.0 : 0.0);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(Mostrado(editor<QLineEdit>(f.get(), columnas[i])), filas[0][i + 1].toDouble());
+
+        // Reopened, the record shows what was stored, and showing it changes nothing.
+        f.reset();
+        auto g = abrir(filas[0][0].toInt());
+        pestana(g.get(), g->Privado);
+        QCOMPARE(editor<QLineEdit>(g.get(), "CON_HONO_TOTAL")->text(), QString::fromUtf8("3.500,00 €"));
+        QCOMPARE(editor<QLineEdit>(g.get(), "CON_HONO_PRECIO")->text(), QString::fromUtf8("103.500,00 €"));
+        QVERIFY(!g->Control->Modificado());
     }
 
     // "Max.Palabras" emptied: 0, no limit, is stored, and the box says so
