@@ -4,9 +4,12 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "umarca.h"
 #include "umsg.h"
 
 namespace {
@@ -18,21 +21,6 @@ bool SoloMiles(const QString &t)
     return miles.match(t).hasMatch();
 }
 
-// Where the decimal separator of `t` stands as the edit reads it (the later
-// of "," and ".", or a lone "."; none in "3.500" or "1.234.567"); -1 if none.
-qsizetype SeparadorDecimal(const QString &t)
-{
-    if (SoloMiles(t))
-        return -1;
-    const qsizetype coma = t.lastIndexOf(u',');
-    const qsizetype punto = t.lastIndexOf(u'.');
-    if (coma >= 0 && punto >= 0)
-        return std::max(coma, punto);
-    if (coma >= 0)
-        return coma;
-    return punto >= 0 && t.count(u'.') == 1 ? punto : -1;
-}
-
 // To `decimales` places, halves to the even digit. The edit shows the
 // rounded value, so text and value always agree.
 double Redondear(double valor, int decimales)
@@ -42,27 +30,34 @@ double Redondear(double valor, int decimales)
     return std::isfinite(r) ? r : valor;
 }
 
-// A whole-number edit takes no decimal separator, typed or pasted.
-class TValidadorEntero : public QValidator
+// Digits, "3.500" thousands included, with no decimal separator.
+bool FormaEntera(const QString &t)
 {
-public:
-    explicit TValidadorEntero(TRxCalcEdit *edit) : QValidator(edit), FEdit(edit) {}
+    static const QRegularExpression digitos(QStringLiteral("^[-+]?\\d+$"));
+    return digitos.match(t).hasMatch() || SoloMiles(t);
+}
 
-    State validate(QString &texto, int &) const override
-    {
-        return FEdit->SoloEnteros() && SeparadorDecimal(texto.trimmed()) >= 0 ? Invalid : Acceptable;
-    }
-
-private:
-    const TRxCalcEdit *FEdit;
-};
+// A whole number as a Long Integer column holds it: the advert text, the
+// print and the grid read such a column as 32 bits, so a larger number
+// would read back as another.
+bool LeerEntero(const QString &t, double *valor)
+{
+    if (!FormaEntera(t))
+        return false;
+    bool ok = false;
+    const qlonglong v = QString(t).remove(u'.').toLongLong(&ok);
+    if (!ok || v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+        return false;
+    *valor = double(v);
+    return true;
+}
 
 } // namespace
 
 TRxCalcEdit::TRxCalcEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setValidator(new TValidadorEntero(this));
+    connect(this, &QLineEdit::textChanged, this, [this] { ActualizarMarca(false); });
     Mostrar();
 }
 
@@ -87,6 +82,8 @@ bool TRxCalcEdit::LeerTexto(double *valor) const
         *valor = 0;
         return true;
     }
+    if (FSoloEnteros)
+        return LeerEntero(t, valor);
     if (SoloMiles(t))
         return LeerNumero(QString(t).remove(u'.'), valor);
     return LeerNumero(t, valor);
@@ -175,6 +172,50 @@ void TRxCalcEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
     Reformatear(e);
+    if (e->reason() != Qt::PopupFocusReason)
+        ActualizarMarca(true);
+}
+
+QString TRxCalcEdit::Rechazo() const
+{
+    if (TextoValido())
+        return {};
+    if (!FSoloEnteros)
+        return QStringLiteral("Esta casilla solo admite números");
+    if (FormaEntera(text().trimmed()))
+        return QStringLiteral("Esta casilla solo admite números enteros entre %1 y %2")
+            .arg(FormatoNumero(std::numeric_limits<qint32>::min(), 0),
+                 FormatoNumero(std::numeric_limits<qint32>::max(), 0));
+    return QStringLiteral("Esta casilla solo admite números enteros");
+}
+
+void TRxCalcEdit::ActualizarMarca(bool dejando)
+{
+    const QString rechazo = Rechazo();
+    const QString t = text().trimmed();
+    // A lone sign is a number still being typed; a whole number typed with
+    // a separator or too many digits will not become one.
+    const bool escribiendo = t == QLatin1String("-") || t == QLatin1String("+");
+    const bool marcar = !rechazo.isEmpty() && (FMarcado || dejando || (FSoloEnteros && !escribiendo));
+    if (!marcar) {
+        if (FMarcado) {
+            FMarcado = false;
+            MarcarTextoRechazado(this, false);
+            setToolTip(FAyuda);
+        }
+        return;
+    }
+    if (!FMarcado) {
+        FMarcado = true;
+        FAyuda = toolTip();
+        MarcarTextoRechazado(this, true);
+    }
+    if (toolTip() == rechazo)
+        return;
+    setToolTip(rechazo);
+    // Said at once to the user typing here.
+    if (hasFocus() && !dejando)
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), rechazo, this);
 }
 
 void TRxCalcEdit::keyPressEvent(QKeyEvent *e)

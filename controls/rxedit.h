@@ -9,8 +9,13 @@
 // Number edit: shows its value formatted while it has no focus and the
 // plain number while it is edited. Reads Spanish input ("1.234,5").
 // It holds what it shows: its value is rounded to the decimals shown,
-// typed or set from code. An edit of whole numbers only takes no decimal
-// separator at all.
+// typed or set from code. An edit of whole numbers only takes what a
+// whole-number column holds (32 bits), with no decimal separator.
+// Text it cannot take stays as typed, for the save to refuse, and is
+// marked, its tooltip saying what the box takes, when the box is left; a
+// whole-number edit marks a decimal separator or a number too large at
+// once, as it is typed or pasted. The mark goes when the text is a number
+// the edit takes again.
 class TRxCalcEdit : public QLineEdit, public TEdicionPendiente
 {
     Q_OBJECT
@@ -34,9 +39,11 @@ public:
     int Decimales() const { return FDecimales; }
     void SetDecimales(int d);
     // No decimals shown, and none taken (a "," or a decimal "." typed or
-    // pasted is refused), for a whole-number column.
+    // pasted is marked and refused), for a whole-number column.
     bool SoloEnteros() const { return FSoloEnteros; }
     void SetSoloEnteros(bool si);
+    // Shown with the look of a refused text (controls/umarca.h).
+    bool Marcado() const { return FMarcado; }
 
 signals:
     void EdicionTomada();
@@ -54,11 +61,17 @@ private:
     bool LeerTexto(double *valor) const;
     // Shows the value in the form for the new focus state.
     void Reformatear(QFocusEvent *e);
+    // What the box takes, when its text is not that; empty when it is.
+    QString Rechazo() const;
+    // `dejando`: the box is being left.
+    void ActualizarMarca(bool dejando);
 
     double FValor = 0;
     int FDecimales = 2;
     bool FSoloEnteros = false;
+    bool FMarcado = false;
     QString FTextoPuesto;   // the text this class last wrote
+    QString FAyuda;         // the tooltip the mark's text stands in for
 };
 
 // Currency edit: "1.234,50 €".

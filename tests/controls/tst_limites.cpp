@@ -1,12 +1,13 @@
 // Editors hold what they show: a memo of a sized column stops at its size
 // however the text comes in, a number edit holds the decimals it shows (a
-// whole-number one takes none), and an emptied spin edit stands for its
-// empty value.
+// whole-number one takes none, and no more than 32 bits) and marks text it
+// cannot take, and an emptied spin edit stands for its empty value.
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "kqPreCal.h"
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void memoConTextoMasLargo();
     void numeroComoSeMuestra_data();
     void numeroComoSeMuestra();
+    void numeroRechazado_data();
+    void numeroRechazado();
     void numeroPuestoRedondeado();
     void spinVaciado_data();
     void spinVaciado();
@@ -152,10 +155,10 @@ void TstLimites::numeroComoSeMuestra_data()
     QTest::addColumn<QString>("muestra");   // while the edit has the focus
     QTest::addColumn<double>("valor");
 
-    QTest::newRow("entera: la coma no entra") << 0 << "teclas" << "2,5" << "25" << 25.0;
-    QTest::newRow("entera: el punto tampoco") << 0 << "teclas" << "2.5" << "25" << 25.0;
     QTest::newRow("entera: negativa") << 0 << "teclas" << "-1" << "-1" << -1.0;
-    QTest::newRow("entera: pegado con coma") << 0 << "pegar" << "2,5" << "" << 0.0;
+    QTest::newRow("entera: miles con punto") << 0 << "teclas" << "3.500" << "3.500" << 3500.0;
+    QTest::newRow("entera: la mayor de 32 bits") << 0 << "pegar" << "2147483647" << "2147483647" << 2147483647.0;
+    QTest::newRow("entera: la menor de 32 bits") << 0 << "teclas" << "-2147483648" << "-2147483648" << -2147483648.0;
     QTest::newRow("dos decimales: el tercero redondea") << 2 << "teclas" << "1234,567" << "1234,567" << 1234.57;
     QTest::newRow("dos decimales: negativo") << 2 << "teclas" << "-3,456" << "-3,456" << -3.46;
     QTest::newRow("dos decimales: miles con punto") << 2 << "teclas" << "3.500" << "3.500" << 3500.0;
@@ -200,6 +203,86 @@ void TstLimites::numeroComoSeMuestra()
     QTRY_VERIFY(otro->hasFocus());
     QCOMPARE(e->Value(), valor);
     QCOMPARE(e->text(), FormatoNumero(valor, decimales));
+}
+
+void TstLimites::numeroRechazado_data()
+{
+    QTest::addColumn<int>("decimales");   // 0: whole numbers only
+    QTest::addColumn<QString>("modo");    // "teclas" or "pegar"
+    QTest::addColumn<QString>("entrada");
+    QTest::addColumn<bool>("alTeclear");  // marked before the edit is left
+    QTest::addColumn<QString>("aviso");
+
+    const QString enteros = QStringLiteral("Esta casilla solo admite números enteros");
+    const QString numeros = QStringLiteral("Esta casilla solo admite números");
+    QTest::newRow("entera: coma tecleada") << 0 << "teclas" << "2,5" << true << enteros;
+    QTest::newRow("entera: punto pegado") << 0 << "pegar" << "3.7" << true << enteros;
+    QTest::newRow("entera: miles mal puestos") << 0 << "pegar" << "12.34.5" << true << enteros;
+    QTest::newRow("entera: 2147483648")
+        << 0 << "teclas" << "2147483648" << true << enteros + QStringLiteral(" entre -2.147.483.648 y 2.147.483.647");
+    QTest::newRow("entera: signo solo, aún escribiendo") << 0 << "teclas" << "-" << false << enteros;
+    QTest::newRow("dos decimales: 12abc pegado") << 2 << "pegar" << "12abc" << false << numeros;
+    QTest::newRow("dos decimales: dos comas") << 2 << "teclas" << "1,2,3" << false << numeros;
+}
+
+// Text the edit cannot take stays as typed, never read as another number;
+// it is marked, the tooltip saying what the edit takes, once the edit is
+// left (a whole-number edit marks at once what typing on cannot mend),
+// and the mark and the tooltip go when the text is a number again.
+void TstLimites::numeroRechazado()
+{
+    QFETCH(int, decimales);
+    QFETCH(QString, modo);
+    QFETCH(QString, entrada);
+    QFETCH(bool, alTeclear);
+    QFETCH(QString, aviso);
+
+    Ventana v;
+    auto *e = v.anadir<TRxCalcEdit>();
+    if (decimales == 0)
+        e->SetSoloEnteros(true);
+    else
+        e->SetDecimales(decimales);
+    e->SetValue(4);
+    e->setToolTip(QStringLiteral("Plantas sobre la calle"));
+    auto *otro = v.anadir<QLineEdit>();
+    QVERIFY(v.activar());
+    QTest::mouseClick(e, Qt::LeftButton);
+    QTRY_VERIFY(e->hasFocus());
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QToolTip::hideText();
+    QTRY_COMPARE(QToolTip::text(), QString());
+    QTest::keyClick(e, Qt::Key_Delete);
+    if (modo == QLatin1String("teclas"))
+        teclear(e, entrada);
+    else
+        pegar(e, entrada);
+    QCOMPARE(e->text(), entrada);
+    QCOMPARE(e->Marcado(), alTeclear);
+    if (alTeclear)
+        QTRY_COMPARE(QToolTip::text(), aviso);
+    QCOMPARE(e->Value(), 4.0);
+
+    QTest::mouseClick(otro, Qt::LeftButton);
+    QTRY_VERIFY(otro->hasFocus());
+    QCOMPARE(e->text(), entrada);
+    QVERIFY(!e->TextoValido());
+    QVERIFY(e->Marcado());
+    QCOMPARE(e->toolTip(), aviso);
+    QCOMPARE(e->palette().color(QPalette::Base), QColor(0xFF, 0xE4, 0xE1));
+
+    // Back in the edit, text still not a number keeps the mark.
+    QTest::mouseClick(e, Qt::LeftButton);
+    QTRY_VERIFY(e->hasFocus());
+    QTest::keyClick(e, Qt::Key_End);
+    teclear(e, QStringLiteral(","));
+    QVERIFY(e->Marcado());
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    teclear(e, QStringLiteral("7"));
+    QVERIFY(!e->Marcado());
+    QCOMPARE(e->toolTip(), QStringLiteral("Plantas sobre la calle"));
+    QVERIFY(e->palette().color(QPalette::Base) != QColor(0xFF, 0xE4, 0xE1));
+    QCOMPARE(e->Value(), 7.0);
 }
 
 // A value given from code (loaded, computed) is the one the edit shows.
