@@ -37,6 +37,22 @@ bool FormaEntera(const QString &t)
     return digitos.match(t).hasMatch() || SoloMiles(t);
 }
 
+// Typing on may still make a whole number of it: a lone sign, or a number
+// whose "." may become a thousands separator ("3.5" on the way to "3.500").
+bool EnteroEnCurso(const QString &t)
+{
+    static const QRegularExpression miles(QStringLiteral("^[-+]?(\\d{1,3}(\\.\\d{3})*\\.\\d{0,2})?$"));
+    return miles.match(t).hasMatch();
+}
+
+const QString kSoloEnteros = QStringLiteral("Esta casilla solo admite números enteros");
+
+// Shows `aviso` at once under `caja`, to the user typing there.
+void Decir(QWidget *caja, const QString &aviso)
+{
+    QToolTip::showText(caja->mapToGlobal(QPoint(0, caja->height())), aviso, caja);
+}
+
 // A whole number as a Long Integer column holds it: the advert text, the
 // print and the grid read such a column as 32 bits, so a larger number
 // would read back as another.
@@ -183,39 +199,43 @@ QString TRxCalcEdit::Rechazo() const
     if (!FSoloEnteros)
         return QStringLiteral("Esta casilla solo admite números");
     if (FormaEntera(text().trimmed()))
-        return QStringLiteral("Esta casilla solo admite números enteros entre %1 y %2")
-            .arg(FormatoNumero(std::numeric_limits<qint32>::min(), 0),
-                 FormatoNumero(std::numeric_limits<qint32>::max(), 0));
-    return QStringLiteral("Esta casilla solo admite números enteros");
+        return kSoloEnteros
+               + QStringLiteral(" entre %1 y %2")
+                     .arg(FormatoNumero(std::numeric_limits<qint32>::min(), 0),
+                          FormatoNumero(std::numeric_limits<qint32>::max(), 0));
+    return kSoloEnteros;
 }
 
 void TRxCalcEdit::ActualizarMarca(bool dejando)
 {
     const QString rechazo = Rechazo();
-    const QString t = text().trimmed();
-    // A lone sign is a number still being typed; a whole number typed with
-    // a separator or too many digits will not become one.
-    const bool escribiendo = t == QLatin1String("-") || t == QLatin1String("+");
-    const bool marcar = !rechazo.isEmpty() && (FMarcado || dejando || (FSoloEnteros && !escribiendo));
-    if (!marcar) {
+    // A whole number with a "," or too many digits will not become one
+    // by typing on; anything else is judged when the box is left.
+    const bool marcar = !rechazo.isEmpty()
+                        && (FAviso.Marcado() || dejando || (FSoloEnteros && !EnteroEnCurso(text().trimmed())));
+    if (FAviso.Poner(this, this, marcar ? rechazo : QString()) && hasFocus() && !dejando)
+        Decir(this, rechazo);
+}
+
+bool TAvisoRechazo::Poner(QLineEdit *edit, QWidget *caja, const QString &aviso)
+{
+    if (aviso.isEmpty()) {
         if (FMarcado) {
             FMarcado = false;
-            MarcarTextoRechazado(this, false);
-            setToolTip(FAyuda);
+            MarcarTextoRechazado(edit, false);
+            caja->setToolTip(FAyuda);
         }
-        return;
+        return false;
     }
     if (!FMarcado) {
         FMarcado = true;
-        FAyuda = toolTip();
-        MarcarTextoRechazado(this, true);
+        FAyuda = caja->toolTip();
+        MarcarTextoRechazado(edit, true);
     }
-    if (toolTip() == rechazo)
-        return;
-    setToolTip(rechazo);
-    // Said at once to the user typing here.
-    if (hasFocus() && !dejando)
-        QToolTip::showText(mapToGlobal(QPoint(0, height())), rechazo, this);
+    if (caja->toolTip() == aviso)
+        return false;
+    caja->setToolTip(aviso);
+    return true;
 }
 
 void TRxCalcEdit::keyPressEvent(QKeyEvent *e)
@@ -247,6 +267,8 @@ TRxSpinEdit::TRxSpinEdit(QWidget *parent) : QDoubleSpinBox(parent)
     setLocale(es);
     setDecimals(0);
     setRange(-999999999.0, 999999999.0);
+    connect(lineEdit(), &QLineEdit::textChanged, this, &TRxSpinEdit::ActualizarMarca);
+    connect(this, &QAbstractSpinBox::editingFinished, this, [this] { FValorTomado = value(); });
 }
 
 double TRxSpinEdit::ValorVacio() const
@@ -261,22 +283,97 @@ void TRxSpinEdit::SetValorVacio(double valor)
 
 bool TRxSpinEdit::SinNumero(const QString &texto) const
 {
-    QStringView t(texto);
-    if (t.startsWith(prefix()))
-        t = t.mid(prefix().size());
-    if (t.endsWith(suffix()))
-        t.chop(suffix().size());
-    return t.trimmed().isEmpty();
+    return Numero(texto).isEmpty();
 }
 
 QValidator::State TRxSpinEdit::validate(QString &texto, int &pos) const
 {
     // An empty box is a value of its own, not a half-typed number that the
     // box would silently replace by the old one.
-    return SinNumero(texto) ? QValidator::Acceptable : QDoubleSpinBox::validate(texto, pos);
+    if (SinNumero(texto))
+        return QValidator::Acceptable;
+    // A decimal separator stays as typed, marked, instead of being dropped
+    // (the digits joined) or read as a thousands separator ("2.5" is no 25).
+    if (SeparadorRechazado(texto))
+        return QValidator::Intermediate;
+    return QDoubleSpinBox::validate(texto, pos);
 }
 
 double TRxSpinEdit::valueFromText(const QString &texto) const
 {
     return SinNumero(texto) ? ValorVacio() : QDoubleSpinBox::valueFromText(texto);
+}
+
+void TRxSpinEdit::SetValue(double valor)
+{
+    setValue(valor);
+    ActualizarMarca();
+}
+
+void TRxSpinEdit::ActualizarMarca()
+{
+    const bool marcar = SeparadorRechazado(text()) && !EnteroEnCurso(Numero(text()));
+    if (FAviso.Poner(lineEdit(), this, marcar ? kSoloEnteros : QString()) && hasFocus())
+        Decir(this, kSoloEnteros);
+}
+
+QString TRxSpinEdit::Numero(const QString &texto) const
+{
+    QStringView t(texto);
+    if (t.startsWith(prefix()))
+        t = t.mid(prefix().size());
+    if (t.endsWith(suffix()))
+        t.chop(suffix().size());
+    return t.trimmed().toString();
+}
+
+bool TRxSpinEdit::SeparadorRechazado(const QString &texto) const
+{
+    const QString t = Numero(texto);
+    return decimals() == 0 && (t.contains(u',') || t.contains(u'.')) && !FormaEntera(t);
+}
+
+bool TRxSpinEdit::Devolver()
+{
+    if (!SeparadorRechazado(text()))
+        return false;
+    // The digits typed before the separator were already taken as the
+    // value; what the box held before is shown again (Qt's box shows it
+    // with the text part's signals blocked).
+    setValue(FValorTomado);
+    ActualizarMarca();
+    return true;
+}
+
+void TRxSpinEdit::TomarEdicion()
+{
+    Devolver();
+}
+
+void TRxSpinEdit::fixup(QString &texto) const
+{
+    // Qt's fixup drops "." as a group separator: "2.5" would become 25.
+    if (!SeparadorRechazado(texto))
+        QDoubleSpinBox::fixup(texto);
+}
+
+void TRxSpinEdit::focusInEvent(QFocusEvent *e)
+{
+    FValorTomado = value();
+    QDoubleSpinBox::focusInEvent(e);
+}
+
+void TRxSpinEdit::focusOutEvent(QFocusEvent *e)
+{
+    const bool devuelto = Devolver();
+    QDoubleSpinBox::focusOutEvent(e);
+    if (devuelto)
+        Decir(this, kSoloEnteros);
+}
+
+void TRxSpinEdit::keyPressEvent(QKeyEvent *e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && Devolver())
+        Decir(this, kSoloEnteros);
+    QDoubleSpinBox::keyPressEvent(e);
 }

@@ -6,6 +6,21 @@
 
 #include "uedicion.h"
 
+// The red mark of an edit whose text is refused (controls/umarca.h) and a
+// tooltip saying what the box takes, standing in for its own tooltip.
+class TAvisoRechazo
+{
+public:
+    bool Marcado() const { return FMarcado; }
+    // Marks `edit` (the text part of `caja`) with `aviso`, or, when `aviso`
+    // is empty, takes the mark away. True when `aviso` is new.
+    bool Poner(QLineEdit *edit, QWidget *caja, const QString &aviso);
+
+private:
+    bool FMarcado = false;
+    QString FAyuda;   // the tooltip the mark's text stands in for
+};
+
 // Number edit: shows its value formatted while it has no focus and the
 // plain number while it is edited. Reads Spanish input ("1.234,5").
 // It holds what it shows: its value is rounded to the decimals shown,
@@ -43,7 +58,7 @@ public:
     bool SoloEnteros() const { return FSoloEnteros; }
     void SetSoloEnteros(bool si);
     // Shown with the look of a refused text (controls/umarca.h).
-    bool Marcado() const { return FMarcado; }
+    bool Marcado() const { return FAviso.Marcado(); }
 
 signals:
     void EdicionTomada();
@@ -69,9 +84,8 @@ private:
     double FValor = 0;
     int FDecimales = 2;
     bool FSoloEnteros = false;
-    bool FMarcado = false;
     QString FTextoPuesto;   // the text this class last wrote
-    QString FAyuda;         // the tooltip the mark's text stands in for
+    TAvisoRechazo FAviso;
 };
 
 // Currency edit: "1.234,50 €".
@@ -88,25 +102,45 @@ protected:
 // Spin edit with an explicit range; whole numbers unless decimals are set.
 // Emptied by the user it takes its empty value at once (shown when the
 // focus leaves), instead of keeping the old one behind an empty box.
-class TRxSpinEdit : public QDoubleSpinBox
+// A decimal separator typed into a whole-number one is refused: the text
+// stays as typed, marked and saying so, and leaving the box, Return or a
+// save with the cursor in it shows again the number the box held before.
+class TRxSpinEdit : public QDoubleSpinBox, public TEdicionPendiente
 {
     Q_OBJECT
 public:
     explicit TRxSpinEdit(QWidget *parent = nullptr);
 
     double Value() const { return value(); }
-    void SetValue(double valor) { setValue(valor); }
+    void SetValue(double valor);
 
     // What an empty box stands for: unless set, 0 or the bound nearest to it.
     double ValorVacio() const;
     void SetValorVacio(double valor);
 
+    void TomarEdicion() override;
+    bool Marcado() const { return FAviso.Marcado(); }
+
 protected:
     QValidator::State validate(QString &texto, int &pos) const override;
     double valueFromText(const QString &texto) const override;
+    void fixup(QString &texto) const override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    // The text without prefix and suffix, trimmed.
+    QString Numero(const QString &texto) const;
     bool SinNumero(const QString &texto) const;
+    bool SeparadorRechazado(const QString &texto) const;
+    // Shows the value taken last when the text holds a refused separator;
+    // true when it did.
+    bool Devolver();
+    void ActualizarMarca();
+
+    TAvisoRechazo FAviso;
+    double FValorTomado = 0;   // at focus in or the last finished edit
 
     std::optional<double> FValorVacio;
 };

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void numeroPuestoRedondeado();
     void spinVaciado_data();
     void spinVaciado();
+    void spinEntero_data();
+    void spinEntero();
 };
 
 void TstLimites::memoSeDetiene_data()
@@ -216,7 +218,7 @@ void TstLimites::numeroRechazado_data()
     const QString enteros = QStringLiteral("Esta casilla solo admite números enteros");
     const QString numeros = QStringLiteral("Esta casilla solo admite números");
     QTest::newRow("entera: coma tecleada") << 0 << "teclas" << "2,5" << true << enteros;
-    QTest::newRow("entera: punto pegado") << 0 << "pegar" << "3.7" << true << enteros;
+    QTest::newRow("entera: punto pegado") << 0 << "pegar" << "3.7" << false << enteros;
     QTest::newRow("entera: miles mal puestos") << 0 << "pegar" << "12.34.5" << true << enteros;
     QTest::newRow("entera: 2147483648")
         << 0 << "teclas" << "2147483648" << true << enteros + QStringLiteral(" entre -2.147.483.648 y 2.147.483.647");
@@ -347,6 +349,62 @@ void TstLimites::spinVaciado()
     QTest::keyClick(s, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(s, QStringLiteral("7"));
     QCOMPARE(s->Value(), 7.0);
+}
+
+void TstLimites::spinEntero_data()
+{
+    QTest::addColumn<QString>("modo");   // "teclas" or "pegar"
+    QTest::addColumn<QString>("entrada");
+    QTest::addColumn<bool>("alTeclear");   // marked as typed
+    QTest::addColumn<double>("valor");     // once left
+
+    QTest::newRow("coma tecleada") << "teclas" << "2,5" << true << 7.0;
+    QTest::newRow("coma pegada") << "pegar" << "3,7" << true << 7.0;
+    QTest::newRow("punto que no es de miles") << "teclas" << "2.5" << false << 7.0;
+    QTest::newRow("miles con punto") << "teclas" << "2.500" << false << 2500.0;
+}
+
+// A whole-number spin edit never joins the digits around a decimal
+// separator: the text stays as typed, marked when typing on cannot mend
+// it, and leaving shows again the number it holds, saying why.
+void TstLimites::spinEntero()
+{
+    QFETCH(QString, modo);
+    QFETCH(QString, entrada);
+    QFETCH(bool, alTeclear);
+    QFETCH(double, valor);
+
+    const QString aviso = QStringLiteral("Esta casilla solo admite números enteros");
+    Ventana v;
+    auto *s = v.anadir<TRxSpinEdit>();
+    s->setRange(0, 1e6);
+    s->SetValue(7);
+    auto *otro = v.anadir<QLineEdit>();
+    QVERIFY(v.activar());
+    QToolTip::hideText();
+    QTRY_COMPARE(QToolTip::text(), QString());
+    QTest::mouseClick(s, Qt::LeftButton);
+    QTRY_VERIFY(s->hasFocus());
+    QTest::keyClick(s, Qt::Key_A, Qt::ControlModifier);
+    if (modo == QLatin1String("teclas"))
+        QTest::keyClicks(s, entrada);
+    else
+        pegar(s, entrada);
+    QCOMPARE(s->text(), entrada);
+    QCOMPARE(s->Marcado(), alTeclear);
+    if (alTeclear) {
+        QCOMPARE(s->toolTip(), aviso);
+        QTRY_COMPARE(QToolTip::text(), aviso);
+    }
+
+    QTest::mouseClick(otro, Qt::LeftButton);
+    QTRY_VERIFY(otro->hasFocus());
+    QCOMPARE(s->Value(), valor);
+    QCOMPARE(s->text(), QString::number(valor));
+    QVERIFY(!s->Marcado());
+    QCOMPARE(s->toolTip(), QString());
+    if (valor == 7.0)
+        QTRY_COMPARE(QToolTip::text(), aviso);
 }
 
 QTEST_MAIN(TstLimites)

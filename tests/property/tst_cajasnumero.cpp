@@ -133,7 +133,7 @@ private Q_SLOTS:
         for (const char *caja : {"P_NPLANTA", "G_NHAB", "G_NBAN"}) {
             const QString c = QString::fromLatin1(caja);
             QTest::addRow("%s, 2,5 tecleado", caja) << c << false << "2,5" << enteros << true;
-            QTest::addRow("%s, 3.7 pegado", caja) << c << true << "3.7" << enteros << true;
+            QTest::addRow("%s, 3.7 pegado", caja) << c << true << "3.7" << enteros << false;
             QTest::addRow("%s, 99999999999", caja) << c << false << "99999999999" << rango << true;
         }
         QTest::newRow("SUP, 12abc pegado") << "SUP" << true << "12abc"
@@ -357,6 +357,34 @@ private Q_SLOTS:
         QCOMPARE(editor<QLineEdit>(g.get(), "CON_HONO_TOTAL")->text(), QString::fromUtf8("3.500,00 €"));
         QCOMPARE(editor<QLineEdit>(g.get(), "CON_HONO_PRECIO")->text(), QString::fromUtf8("103.500,00 €"));
         QVERIFY(!g->Control->Modificado());
+    }
+
+    // "Max.Palabras" holds whole numbers: a decimal separator typed there
+    // is never read with the digits joined; a save with the cursor still in
+    // the box stores the number it held, and the box shows that again.
+    void maxPalabrasEntero_data()
+    {
+        QTest::addColumn<QString>("tecleado");
+        QTest::addColumn<bool>("alTeclear");   // marked as typed
+        QTest::newRow("3,5") << "3,5" << true;
+        QTest::newRow("3.5") << "3.5" << false;
+    }
+    void maxPalabrasEntero()
+    {
+        QFETCH(QString, tecleado);
+        QFETCH(bool, alTeclear);
+        auto f = abrir(5);
+        pestana(f.get(), f->Anuncio);
+        auto *palabras = editor<TRxSpinEdit>(f.get(), "PUB_MAX_PAL");
+        teclear(palabras, tecleado);
+        QCOMPARE(palabras->text(), tecleado);
+        QCOMPARE(palabras->Marcado(), alTeclear);
+        grabar(f.get());
+        QCOMPARE(pf->dialogs->texts(), QStringList());
+        QVERIFY(palabras->hasFocus());
+        QCOMPARE(columna("PUB_MAX_PAL"), 25.0);
+        QCOMPARE(palabras->text(), QStringLiteral("25"));
+        QVERIFY(!palabras->Marcado());
     }
 
     // "Max.Palabras" emptied: 0, no limit, is stored, and the box says so
