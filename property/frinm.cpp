@@ -433,6 +433,9 @@ void TfrInmueble::ControlModoEditarRecord()
 
 void TfrInmueble::ControlGrabarDatos()
 {
+    // A click on "Grabar cambios" takes the focus from a fee field before
+    // the fees it queued are worked out.
+    Privado->TomarHonorarios();
     setWindowTitle(QStringLiteral("Inmueble nº ") + QString::number(CodigoActual));
     GrabarControles(this, tbInmueble);
     tbInmueble->FieldByName(QStringLiteral("F_RENUEVA"))->SetAsDateTime(QDateTime::currentDateTime());
@@ -783,6 +786,7 @@ void TfrInmueble::TBXButton4Click()
     if (EsperandoTraduccion())
         return;
     Comando([this] {
+        Privado->TomarHonorarios();
         General->PonerPrecioVenta(Privado->PrecioFinal());
         Marcar();
     });

@@ -777,17 +777,26 @@ TpagPrivado::TpagPrivado(QWidget *parent) : QWidget(parent)
 
 bool TpagPrivado::eventFilter(QObject *objeto, QEvent *evento)
 {
-    // Leaving a fee field, after the edit has taken its value.
+    // Leaving a fee field, after the edit has taken its value. Queued, so a
+    // form destroyed while shown runs nothing of it.
     if (evento->type() == QEvent::FocusOut) {
         const bool r = QWidget::eventFilter(objeto, evento);
-        QMetaObject::invokeMethod(this, &TpagPrivado::honorariosEditados, Qt::QueuedConnection);
+        FHonorariosPendientes = true;
+        QMetaObject::invokeMethod(this, &TpagPrivado::TomarHonorarios, Qt::QueuedConnection);
         return r;
     }
     return QWidget::eventFilter(objeto, evento);
 }
 
+void TpagPrivado::TomarHonorarios()
+{
+    if (FHonorariosPendientes)
+        emit honorariosEditados();
+}
+
 bool TpagPrivado::CalcularHonorarios()
 {
+    FHonorariosPendientes = false;
     const double totalAntes = CON_HONO_TOTAL->Value();
     const double precioAntes = CON_HONO_PRECIO->Value();
     // Each box keeps the cents it shows, so the final price adds up on screen.

@@ -190,6 +190,10 @@ public:
     // Fees := commission % of the owner's price + the fixed amount; final
     // price := owner's price + fees. True when either shown value changed.
     bool CalcularHonorarios();
+    // Leaving a fee field works the fees out once the field has taken its
+    // value, after the event that moved the focus; a command run by that
+    // event (a click on a button) calls this first, so it sees them.
+    void TomarHonorarios();
     double PrecioFinal() const;
 
 signals:
@@ -210,6 +214,7 @@ private:
     TCurrencyEdit *CON_HONO_FIJA;
     TCurrencyEdit *CON_HONO_TOTAL;
     TCurrencyEdit *CON_HONO_PRECIO;
+    bool FHonorariosPendientes = false;
 };
 
 // A valuation: the property's own figures, the four rates (price per m2 of

@@ -1,14 +1,15 @@
 // Editors hold what they show: a memo or a one-line box of a sized column
 // stops at its size however the text comes in, and shows a longer text
 // given to it whole; a number edit holds the decimals it shows (a
-// whole-number one takes none), and an emptied spin edit stands for its
-// empty value.
+// whole-number one takes none, and no more than 32 bits) and marks text it
+// cannot take, and an emptied spin edit stands for its empty value.
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "kqPreCal.h"
@@ -104,9 +105,13 @@ private Q_SLOTS:
     void lineaConTextoMasLargo();
     void numeroComoSeMuestra_data();
     void numeroComoSeMuestra();
+    void numeroRechazado_data();
+    void numeroRechazado();
     void numeroPuestoRedondeado();
     void spinVaciado_data();
     void spinVaciado();
+    void spinEntero_data();
+    void spinEntero();
 };
 
 void TstLimites::memoSeDetiene_data()
@@ -290,10 +295,10 @@ void TstLimites::numeroComoSeMuestra_data()
     QTest::addColumn<QString>("muestra");   // while the edit has the focus
     QTest::addColumn<double>("valor");
 
-    QTest::newRow("entera: la coma no entra") << 0 << "teclas" << "2,5" << "25" << 25.0;
-    QTest::newRow("entera: el punto tampoco") << 0 << "teclas" << "2.5" << "25" << 25.0;
     QTest::newRow("entera: negativa") << 0 << "teclas" << "-1" << "-1" << -1.0;
-    QTest::newRow("entera: pegado con coma") << 0 << "pegar" << "2,5" << "" << 0.0;
+    QTest::newRow("entera: miles con punto") << 0 << "teclas" << "3.500" << "3.500" << 3500.0;
+    QTest::newRow("entera: la mayor de 32 bits") << 0 << "pegar" << "2147483647" << "2147483647" << 2147483647.0;
+    QTest::newRow("entera: la menor de 32 bits") << 0 << "teclas" << "-2147483648" << "-2147483648" << -2147483648.0;
     QTest::newRow("dos decimales: el tercero redondea") << 2 << "teclas" << "1234,567" << "1234,567" << 1234.57;
     QTest::newRow("dos decimales: negativo") << 2 << "teclas" << "-3,456" << "-3,456" << -3.46;
     QTest::newRow("dos decimales: miles con punto") << 2 << "teclas" << "3.500" << "3.500" << 3500.0;
@@ -338,6 +343,86 @@ void TstLimites::numeroComoSeMuestra()
     QTRY_VERIFY(otro->hasFocus());
     QCOMPARE(e->Value(), valor);
     QCOMPARE(e->text(), FormatoNumero(valor, decimales));
+}
+
+void TstLimites::numeroRechazado_data()
+{
+    QTest::addColumn<int>("decimales");   // 0: whole numbers only
+    QTest::addColumn<QString>("modo");    // "teclas" or "pegar"
+    QTest::addColumn<QString>("entrada");
+    QTest::addColumn<bool>("alTeclear");  // marked before the edit is left
+    QTest::addColumn<QString>("aviso");
+
+    const QString enteros = QStringLiteral("Esta casilla solo admite números enteros");
+    const QString numeros = QStringLiteral("Esta casilla solo admite números");
+    QTest::newRow("entera: coma tecleada") << 0 << "teclas" << "2,5" << true << enteros;
+    QTest::newRow("entera: punto pegado") << 0 << "pegar" << "3.7" << false << enteros;
+    QTest::newRow("entera: miles mal puestos") << 0 << "pegar" << "12.34.5" << true << enteros;
+    QTest::newRow("entera: 2147483648")
+        << 0 << "teclas" << "2147483648" << true << enteros + QStringLiteral(" entre -2.147.483.648 y 2.147.483.647");
+    QTest::newRow("entera: signo solo, aún escribiendo") << 0 << "teclas" << "-" << false << enteros;
+    QTest::newRow("dos decimales: 12abc pegado") << 2 << "pegar" << "12abc" << false << numeros;
+    QTest::newRow("dos decimales: dos comas") << 2 << "teclas" << "1,2,3" << false << numeros;
+}
+
+// Text the edit cannot take stays as typed, never read as another number;
+// it is marked, the tooltip saying what the edit takes, once the edit is
+// left (a whole-number edit marks at once what typing on cannot mend),
+// and the mark and the tooltip go when the text is a number again.
+void TstLimites::numeroRechazado()
+{
+    QFETCH(int, decimales);
+    QFETCH(QString, modo);
+    QFETCH(QString, entrada);
+    QFETCH(bool, alTeclear);
+    QFETCH(QString, aviso);
+
+    Ventana v;
+    auto *e = v.anadir<TRxCalcEdit>();
+    if (decimales == 0)
+        e->SetSoloEnteros(true);
+    else
+        e->SetDecimales(decimales);
+    e->SetValue(4);
+    e->setToolTip(QStringLiteral("Plantas sobre la calle"));
+    auto *otro = v.anadir<QLineEdit>();
+    QVERIFY(v.activar());
+    QTest::mouseClick(e, Qt::LeftButton);
+    QTRY_VERIFY(e->hasFocus());
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QToolTip::hideText();
+    QTRY_COMPARE(QToolTip::text(), QString());
+    QTest::keyClick(e, Qt::Key_Delete);
+    if (modo == QLatin1String("teclas"))
+        teclear(e, entrada);
+    else
+        pegar(e, entrada);
+    QCOMPARE(e->text(), entrada);
+    QCOMPARE(e->Marcado(), alTeclear);
+    if (alTeclear)
+        QTRY_COMPARE(QToolTip::text(), aviso);
+    QCOMPARE(e->Value(), 4.0);
+
+    QTest::mouseClick(otro, Qt::LeftButton);
+    QTRY_VERIFY(otro->hasFocus());
+    QCOMPARE(e->text(), entrada);
+    QVERIFY(!e->TextoValido());
+    QVERIFY(e->Marcado());
+    QCOMPARE(e->toolTip(), aviso);
+    QCOMPARE(e->palette().color(QPalette::Base), QColor(0xFF, 0xE4, 0xE1));
+
+    // Back in the edit, text still not a number keeps the mark.
+    QTest::mouseClick(e, Qt::LeftButton);
+    QTRY_VERIFY(e->hasFocus());
+    QTest::keyClick(e, Qt::Key_End);
+    teclear(e, QStringLiteral(","));
+    QVERIFY(e->Marcado());
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    teclear(e, QStringLiteral("7"));
+    QVERIFY(!e->Marcado());
+    QCOMPARE(e->toolTip(), QStringLiteral("Plantas sobre la calle"));
+    QVERIFY(e->palette().color(QPalette::Base) != QColor(0xFF, 0xE4, 0xE1));
+    QCOMPARE(e->Value(), 7.0);
 }
 
 // A value given from code (loaded, computed) is the one the edit shows.
@@ -402,6 +487,62 @@ void TstLimites::spinVaciado()
     QTest::keyClick(s, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(s, QStringLiteral("7"));
     QCOMPARE(s->Value(), 7.0);
+}
+
+void TstLimites::spinEntero_data()
+{
+    QTest::addColumn<QString>("modo");   // "teclas" or "pegar"
+    QTest::addColumn<QString>("entrada");
+    QTest::addColumn<bool>("alTeclear");   // marked as typed
+    QTest::addColumn<double>("valor");     // once left
+
+    QTest::newRow("coma tecleada") << "teclas" << "2,5" << true << 7.0;
+    QTest::newRow("coma pegada") << "pegar" << "3,7" << true << 7.0;
+    QTest::newRow("punto que no es de miles") << "teclas" << "2.5" << false << 7.0;
+    QTest::newRow("miles con punto") << "teclas" << "2.500" << false << 2500.0;
+}
+
+// A whole-number spin edit never joins the digits around a decimal
+// separator: the text stays as typed, marked when typing on cannot mend
+// it, and leaving shows again the number it holds, saying why.
+void TstLimites::spinEntero()
+{
+    QFETCH(QString, modo);
+    QFETCH(QString, entrada);
+    QFETCH(bool, alTeclear);
+    QFETCH(double, valor);
+
+    const QString aviso = QStringLiteral("Esta casilla solo admite números enteros");
+    Ventana v;
+    auto *s = v.anadir<TRxSpinEdit>();
+    s->setRange(0, 1e6);
+    s->SetValue(7);
+    auto *otro = v.anadir<QLineEdit>();
+    QVERIFY(v.activar());
+    QToolTip::hideText();
+    QTRY_COMPARE(QToolTip::text(), QString());
+    QTest::mouseClick(s, Qt::LeftButton);
+    QTRY_VERIFY(s->hasFocus());
+    QTest::keyClick(s, Qt::Key_A, Qt::ControlModifier);
+    if (modo == QLatin1String("teclas"))
+        QTest::keyClicks(s, entrada);
+    else
+        pegar(s, entrada);
+    QCOMPARE(s->text(), entrada);
+    QCOMPARE(s->Marcado(), alTeclear);
+    if (alTeclear) {
+        QCOMPARE(s->toolTip(), aviso);
+        QTRY_COMPARE(QToolTip::text(), aviso);
+    }
+
+    QTest::mouseClick(otro, Qt::LeftButton);
+    QTRY_VERIFY(otro->hasFocus());
+    QCOMPARE(s->Value(), valor);
+    QCOMPARE(s->text(), QString::number(valor));
+    QVERIFY(!s->Marcado());
+    QCOMPARE(s->toolTip(), QString());
+    if (valor == 7.0)
+        QTRY_COMPARE(QToolTip::text(), aviso);
 }
 
 QTEST_MAIN(TstLimites)

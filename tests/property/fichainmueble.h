@@ -9,11 +9,13 @@
 #include "frinm.h"
 #include "rep_reg.h"
 
+// `codigo` < 0: a new property, as "Nuevo inmueble" opens it.
 inline std::unique_ptr<TfrInmueble> AbrirFicha(int codigo)
 {
     auto f = std::make_unique<TfrInmueble>();
-    f->CodigoActual = codigo;
-    PrepararRegistro(*f, false);
+    if (codigo >= 0)
+        f->CodigoActual = codigo;
+    PrepararRegistro(*f, codigo < 0);
     f->show();
     f->activateWindow();
     if (!QTest::qWaitForWindowActive(f.get()))

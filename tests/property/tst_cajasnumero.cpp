@@ -1,10 +1,16 @@
 // The number boxes of the property form driven as a user does: what a box
 // shows when "Grabar cambios" is pressed is what the row holds, the fees
-// included, and an emptied box stores what its column takes for empty.
+// included, an emptied box stores what its column takes for empty, and text
+// a box cannot take is marked and refused, never read as another number.
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 
@@ -80,29 +86,134 @@ private Q_SLOTS:
         pf.reset();
     }
 
-    // A whole-number column takes no decimals in its box; saved with the
-    // cursor still in the box.
-    void plantaEntera_data()
+    // A whole number a Long Integer column holds, typed and saved from the
+    // tool bar with the cursor still in its box, is stored as shown.
+    void enteroGuardado_data()
     {
+        QTest::addColumn<QString>("caja");
         QTest::addColumn<QString>("tecleado");
-        QTest::addColumn<QString>("muestra");
-        QTest::newRow("2,5") << "2,5" << "25";
-        QTest::newRow("2.5") << "2.5" << "25";
-        QTest::newRow("sotano") << "-1" << "-1";
+        QTest::addColumn<qlonglong>("guardado");
+        for (const char *caja : {"P_NPLANTA", "G_NHAB", "G_NBAN"}) {
+            QTest::addRow("%s, sótano", caja) << QString::fromLatin1(caja) << "-1" << -1LL;
+            QTest::addRow("%s, el mayor", caja) << QString::fromLatin1(caja) << "2147483647" << 2147483647LL;
+        }
     }
-    void plantaEntera()
+    void enteroGuardado()
     {
+        QFETCH(QString, caja);
         QFETCH(QString, tecleado);
-        QFETCH(QString, muestra);
+        QFETCH(qlonglong, guardado);
         auto f = abrir(5);
-        auto *planta = editor<QLineEdit>(f.get(), "P_NPLANTA");
-        QCOMPARE(planta->text(), QStringLiteral("4"));
-        teclear(planta, tecleado);
-        QCOMPARE(planta->text(), muestra);
+        auto *e = editor<TRxCalcEdit>(f.get(), qPrintable(caja));
+        teclear(e, tecleado);
+        QCOMPARE(e->text(), tecleado);
+        QVERIFY(!e->Marcado());
         grabar(f.get());
         QCOMPARE(pf->dialogs->texts(), QStringList());
-        QCOMPARE(columna("P_NPLANTA"), Mostrado(planta));
-        QCOMPARE(SelectValue("select typeof(P_NPLANTA) from fminm where COD=5").toString(), QStringLiteral("integer"));
+        QCOMPARE(consultar(QStringLiteral("select %1, typeof(%1) from fminm where COD=5").arg(caja)),
+                 testutil::Filas({{guardado, QStringLiteral("integer")}}));
+        QCOMPARE(Mostrado(e), double(guardado));
+    }
+
+    // Text a number box cannot take is never turned into another number:
+    // it stays as typed or pasted, marked with what the box takes (a
+    // whole-number box at once, any box when left), and "Grabar cambios"
+    // refuses it, keeping the row and the text; once corrected the mark
+    // goes and the save stores it.
+    void cajaRechaza_data()
+    {
+        QTest::addColumn<QString>("caja");
+        QTest::addColumn<bool>("pegado");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("aviso");
+        QTest::addColumn<bool>("alTeclear");   // marked before the box is left
+
+        const QString enteros = QStringLiteral("Esta casilla solo admite números enteros");
+        const QString rango = enteros + QStringLiteral(" entre -2.147.483.648 y 2.147.483.647");
+        for (const char *caja : {"P_NPLANTA", "G_NHAB", "G_NBAN"}) {
+            const QString c = QString::fromLatin1(caja);
+            QTest::addRow("%s, 2,5 tecleado", caja) << c << false << "2,5" << enteros << true;
+            QTest::addRow("%s, 3.7 pegado", caja) << c << true << "3.7" << enteros << false;
+            QTest::addRow("%s, 99999999999", caja) << c << false << "99999999999" << rango << true;
+        }
+        QTest::newRow("SUP, 12abc pegado") << "SUP" << true << "12abc"
+                                           << QStringLiteral("Esta casilla solo admite números") << false;
+    }
+    void cajaRechaza()
+    {
+        QFETCH(QString, caja);
+        QFETCH(bool, pegado);
+        QFETCH(QString, texto);
+        QFETCH(QString, aviso);
+        QFETCH(bool, alTeclear);
+        ExecSQL("update fminm set G_NHAB=3, G_NBAN=2, SUP=90 where COD=5");
+        const QString sql = QStringLiteral("select P_NPLANTA, G_NHAB, G_NBAN, SUP from fminm where COD=5");
+        const testutil::Filas antes = consultar(sql);
+        auto f = abrir(5);
+        QToolTip::hideText();
+        QTRY_COMPARE(QToolTip::text(), QString());
+        auto *e = editor<TRxCalcEdit>(f.get(), qPrintable(caja));
+        if (pegado) {
+            QApplication::clipboard()->setText(texto);
+            teclear(e, QString());
+            QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            teclear(e, texto);
+        }
+        QCOMPARE(e->text(), texto);
+        QCOMPARE(e->Marcado(), alTeclear);
+        if (alTeclear) {
+            QCOMPARE(e->toolTip(), aviso);
+            QTRY_COMPARE(QToolTip::text(), aviso);
+        }
+        QTest::keyClick(e, Qt::Key_Tab);
+        QTRY_VERIFY(!e->hasFocus());
+        QCOMPARE(e->text(), texto);
+        QVERIFY(e->Marcado());
+        QCOMPARE(e->toolTip(), aviso);
+        QCOMPARE(e->palette().color(QPalette::Base), QColor(0xFF, 0xE4, 0xE1));
+
+        QTest::mouseClick(f->TBXButton1, Qt::LeftButton);
+        QCOMPARE(pf->dialogs->texts().size(), 1);
+        QVERIFY(f->isVisible());
+        QCOMPARE(consultar(sql), antes);
+        QCOMPARE(e->text(), texto);
+        QVERIFY(e->Marcado());
+
+        teclear(e, QStringLiteral("2"));
+        QVERIFY(!e->Marcado());
+        QCOMPARE(e->toolTip(), QString());
+        QVERIFY(e->palette().color(QPalette::Base) != QColor(0xFF, 0xE4, 0xE1));
+        QTest::mouseClick(f->TBXButton1, Qt::LeftButton);
+        QCOMPARE(pf->dialogs->texts().size(), 1);
+        QVERIFY(!f->isVisible());
+        QCOMPARE(columna(qPrintable(caja)), 2.0);
+    }
+
+    // "Generar ahora" reads "Habitaciones" back as it was typed: the
+    // largest number the box takes, and nothing from a number it refuses.
+    void enteroEnAnuncio()
+    {
+        auto f = abrir(5);
+        auto *hab = editor<TRxCalcEdit>(f.get(), "G_NHAB");
+        teclear(hab, QStringLiteral("99999999999"));
+        QTest::keyClick(hab, Qt::Key_Tab);
+        pestana(f.get(), f->Anuncio);
+        auto *generar = editor<QPushButton>(f.get(), "TBXButton6");
+        auto *anuncio = editor<QPlainTextEdit>(f.get(), "PUB_BODY");
+        QTest::mouseClick(generar, Qt::LeftButton);
+        QCOMPARE(pf->dialogs->texts().size(), 1);
+        QCOMPARE(anuncio->toPlainText(), QString());
+        QVERIFY(!anuncio->toPlainText().contains(QStringLiteral("Dormitorio")));
+
+        pestana(f.get(), f->General);
+        teclear(hab, QStringLiteral("2147483647"));
+        pestana(f.get(), f->Anuncio);
+        QTest::mouseClick(generar, Qt::LeftButton);
+        QCOMPARE(pf->dialogs->texts().size(), 1);
+        QVERIFY2(anuncio->toPlainText().contains(QStringLiteral(", 2147483647 Dormitorios,")),
+                 qPrintable(anuncio->toPlainText()));
+        QCOMPARE(columna("G_NHAB"), 2147483647.0);
     }
 
     // Money, surface and percent boxes show two decimals and hold them:
@@ -170,6 +281,110 @@ private Q_SLOTS:
         QCOMPARE(columna("CON_HONO_PRECIO"), 1050.0);
         for (const char *caja : {"CON_HONO_TOTAL", "CON_HONO_PRECIO"})
             QCOMPARE(Mostrado(editor<QLineEdit>(f.get(), caja)), columna(caja));
+    }
+
+    // A new property's fees typed as a user does, the cursor left in one
+    // of the three fee boxes, then saved by each route: whatever takes the
+    // focus first (the bottom button does, with the mouse press), the fees
+    // stored are the ones worked out from what the boxes show. "Traspasar
+    // precio", clicked the same way, copies that final price.
+    void honorariosAlGrabar_data()
+    {
+        QTest::addColumn<QString>("caja");   // the box the cursor is left in
+        QTest::addColumn<QString>("ruta");
+        const std::pair<const char *, const char *> cajas[] = {{"CON_PRECIO_MINIMO", "Precio Propietario"},
+                                                               {"CON_HONO_PCT", "Comision"},
+                                                               {"CON_HONO_FIJA", "Cantidad Fija"}};
+        for (const char *ruta : {"botón", "barra", "Esc sí", "cerrar sí", "Traspasar precio"})
+            for (const auto &[caja, etiqueta] : cajas)
+                QTest::addRow("%s, %s", etiqueta, ruta) << QString::fromLatin1(caja) << QString::fromUtf8(ruta);
+    }
+    void honorariosAlGrabar()
+    {
+        QFETCH(QString, caja);
+        QFETCH(QString, ruta);
+        auto f = abrir(-1);
+        pestana(f.get(), f->Privado);
+        const std::pair<const char *, const char *> tecleos[] = {
+            {"CON_PRECIO_MINIMO", "100000"}, {"CON_HONO_PCT", "2,5"}, {"CON_HONO_FIJA", "1000"}};
+        for (const auto &[nombre, texto] : tecleos) {
+            if (caja == QLatin1String(nombre))
+                continue;
+            auto *e = editor<QLineEdit>(f.get(), nombre);
+            teclear(e, QString::fromLatin1(texto));
+            QTest::keyClick(e, Qt::Key_Tab);
+        }
+        auto *ultima = editor<QLineEdit>(f.get(), qPrintable(caja));
+        for (const auto &[nombre, texto] : tecleos)
+            if (caja == QLatin1String(nombre))
+                teclear(ultima, QString::fromLatin1(texto));
+        QVERIFY(ultima->hasFocus());
+
+        pf->dialogs->answers = {mbYes};
+        QStringList mensajes;
+        if (ruta == QStringLiteral("botón")) {
+            QTest::mouseClick(f->TBXButton1, Qt::LeftButton);
+        } else if (ruta == QLatin1String("barra")) {
+            grabar(f.get());
+        } else if (ruta == QLatin1String("Traspasar precio")) {
+            QTest::mouseClick(f->findChild<QPushButton *>(QStringLiteral("TBXButton4")), Qt::LeftButton);
+            grabar(f.get());
+        } else {
+            mensajes << QStringLiteral("¿El registro se ha modificado, ¿Grabar?");
+            if (ruta == QStringLiteral("Esc sí"))
+                QTest::keyClick(ultima, Qt::Key_Escape);
+            else
+                f->close();
+        }
+        QCOMPARE(pf->dialogs->texts(), mensajes);
+        const bool traspaso = ruta == QLatin1String("Traspasar precio");
+        QCOMPARE(f->isVisible(), traspaso || ruta == QLatin1String("barra"));
+        const char *columnas[] = {"CON_PRECIO_MINIMO", "CON_HONO_PCT", "CON_HONO_FIJA", "CON_HONO_TOTAL",
+                                  "CON_HONO_PRECIO"};
+        const testutil::Filas filas = consultar(QStringLiteral("select COD, CON_PRECIO_MINIMO, CON_HONO_PCT, CON_HONO_FIJA, "
+                                                               "CON_HONO_TOTAL, CON_HONO_PRECIO from fminm where COD<>5"));
+        QCOMPARE(filas.size(), 1);
+        QCOMPARE(filas[0].mid(1), (QVariantList{100000.0, 2.5, 1000.0, 3500.0, 103500.0}));
+        QCOMPARE(consultar(QStringLiteral("select PRECIOVENTA from fminm where COD<>5"))[0][0].toDouble(),
+                 traspaso ? 103500.0 : 0.0);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(Mostrado(editor<QLineEdit>(f.get(), columnas[i])), filas[0][i + 1].toDouble());
+
+        // Reopened, the record shows what was stored, and showing it changes nothing.
+        f.reset();
+        auto g = abrir(filas[0][0].toInt());
+        pestana(g.get(), g->Privado);
+        QCOMPARE(editor<QLineEdit>(g.get(), "CON_HONO_TOTAL")->text(), QString::fromUtf8("3.500,00 €"));
+        QCOMPARE(editor<QLineEdit>(g.get(), "CON_HONO_PRECIO")->text(), QString::fromUtf8("103.500,00 €"));
+        QVERIFY(!g->Control->Modificado());
+    }
+
+    // "Max.Palabras" holds whole numbers: a decimal separator typed there
+    // is never read with the digits joined; a save with the cursor still in
+    // the box stores the number it held, and the box shows that again.
+    void maxPalabrasEntero_data()
+    {
+        QTest::addColumn<QString>("tecleado");
+        QTest::addColumn<bool>("alTeclear");   // marked as typed
+        QTest::newRow("3,5") << "3,5" << true;
+        QTest::newRow("3.5") << "3.5" << false;
+    }
+    void maxPalabrasEntero()
+    {
+        QFETCH(QString, tecleado);
+        QFETCH(bool, alTeclear);
+        auto f = abrir(5);
+        pestana(f.get(), f->Anuncio);
+        auto *palabras = editor<TRxSpinEdit>(f.get(), "PUB_MAX_PAL");
+        teclear(palabras, tecleado);
+        QCOMPARE(palabras->text(), tecleado);
+        QCOMPARE(palabras->Marcado(), alTeclear);
+        grabar(f.get());
+        QCOMPARE(pf->dialogs->texts(), QStringList());
+        QVERIFY(palabras->hasFocus());
+        QCOMPARE(columna("PUB_MAX_PAL"), 25.0);
+        QCOMPARE(palabras->text(), QStringLiteral("25"));
+        QVERIFY(!palabras->Marcado());
     }
 
     // "Max.Palabras" emptied: 0, no limit, is stored, and the box says so
