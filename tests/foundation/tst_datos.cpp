@@ -50,6 +50,7 @@ private Q_SLOTS:
     void copiasAutomaticasViejas();
     void copiaSinBaseNoDesplazaCopias();
     void schemaHasEveryColumn();
+    void applicationTablesAreTheSchemas();
 };
 
 void TstDatos::conectarReconnectRules()
@@ -613,6 +614,29 @@ void TstDatos::schemaHasEveryColumn()
     TTable img("FDIMG");
     img.Open();
     QCOMPARE(img.KeyFields(), QStringList({"COD", "ORDEN"}));
+}
+
+// The tables vz demands of a database are those a new one is made with.
+void TstDatos::applicationTablesAreTheSchemas()
+{
+    testutil::ProgramFolder pf;
+    QStringList nuevas;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "nueva");
+        db.setDatabaseName(pf.database());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("select lower(name) from sqlite_master where type = 'table' and name not like 'sqlite%'"));
+        while (q.next())
+            nuevas << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase("nueva");
+    QStringList exigidas;
+    for (const QString &t : Tdmgeneral::TablasAplicacion())
+        exigidas << t.toLower();
+    nuevas.sort();
+    exigidas.sort();
+    QCOMPARE(exigidas, nuevas);
 }
 
 QTEST_MAIN(TstDatos)

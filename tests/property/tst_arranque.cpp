@@ -200,6 +200,7 @@ void TstArranque::sequence()
         if (t.startsWith("Se ha producido un error al abrir las bases de datos de provincias"))
             t = "<provincias>";
     }
+    QCOMPARE(shown.value(0), texts.value(0));   // the true cause comes first
     QCOMPARE(shown, texts);
     QStringList progs;
     for (const auto &st : pf.launcher->started)
@@ -313,6 +314,7 @@ void TstArranque::carpetaCorregida()
         if (t.startsWith("Se ha producido un error al abrir las bases de datos de provincias"))
             t = "<provincias>";
     }
+    QCOMPARE(shown.value(0), texts.value(0));
     QCOMPARE(shown, texts);
     QVERIFY(s.frmain && s.frmain->isVisible());
     const QString nueva = arreglo == "corregir" ? pf.databases() : usb;
@@ -446,15 +448,27 @@ void TstArranque::baseOcupada()
         if (pregunta == libre)
             QSqlQuery(QSqlDatabase::database("otro", false)).exec("rollback");
     };
+    // Preferences that opened would be closed as a user would, and noted.
+    QTimer formularios;
+    formularios.setInterval(10);
+    connect(&formularios, &QTimer::timeout, this, [&] {
+        if (auto *f = qobject_cast<TfrConfig *>(QApplication::activeModalWidget())) {
+            dialogos->shown.append({QStringLiteral("form"), QStringLiteral("<preferencias>")});
+            QTest::mouseClick(f->TBXButton2, Qt::LeftButton);
+        }
+    });
+    formularios.start();
 
     SesionVz s;
     QTEST(int(ArrancarVz(s)), "result");
+    formularios.stop();
     const QString pregunta = QString::fromUtf8("No se ha podido abrir la base de datos.\rNo se puede abrir @db: la base de "
                                                "datos está ocupada por otro programa.\rInténtelo de nuevo en unos "
                                                "momentos.\r\r¿Quiere esperar de nuevo?");
     QStringList shown = dialogos->texts();
     for (QString &t : shown)
         t.replace(pf.database(), "@db");
+    QCOMPARE(shown.value(0), pregunta);
     QCOMPARE(shown, QStringList(libre < 0 ? answers.size() : libre + 1, pregunta));
     QVERIFY(pf.launcher->started.isEmpty());
     QCOMPARE(bool(s.frmain), libre >= 0);
