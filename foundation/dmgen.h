@@ -56,7 +56,7 @@ public:
     // Every table of the 3.1 layout that the main program uses.
     static const QStringList &TablasAplicacion();
     static QString FicheroBaseDatos(const QString &carpeta);
-    // Raises EDatabaseError naming an empty or foreign file.
+    // Raises EDatabaseError naming an empty, foreign or damaged file.
     static void ComprobarFichero(const QString &fichero);
     // How the suite says that `fichero` is no database of its own.
     static QString TextoFicheroAjeno(const QString &fichero);
