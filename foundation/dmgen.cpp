@@ -20,9 +20,21 @@
 
 Tdmgeneral *dmgeneral = nullptr;
 QString Tdmgeneral::NombreDriver = QStringLiteral("QSQLITE");
+int Tdmgeneral::EsperaOcupada = 5000;
 
-Tdmgeneral::Tdmgeneral(QObject *parent, Recuperacion recuperacion)
-    : QObject(parent), tbtest(new TTable(QStringLiteral("FMINM"), this)), m_recuperacion(recuperacion)
+const QStringList &Tdmgeneral::TablasAplicacion()
+{
+    // As data/schema.sql makes them.
+    static const QStringList tablas{QStringLiteral("fminm"),  QStringLiteral("FDIMG"),  QStringLiteral("FDDEL"),
+                                    QStringLiteral("FMMSG"),  QStringLiteral("FMGST"),  QStringLiteral("FMAVS"),
+                                    QStringLiteral("FMTIPS"), QStringLiteral("FMPAIS"), QStringLiteral("provincias"),
+                                    QStringLiteral("pueblos")};
+    return tablas;
+}
+
+Tdmgeneral::Tdmgeneral(QObject *parent, Recuperacion recuperacion, QStringList tablas)
+    : QObject(parent), tbtest(new TTable(QStringLiteral("FMINM"), this)), m_recuperacion(recuperacion),
+      m_tablas(std::move(tablas))
 {
     dmgeneral = this;
     DataModuleCreate();
@@ -30,9 +42,14 @@ Tdmgeneral::Tdmgeneral(QObject *parent, Recuperacion recuperacion)
 
 Tdmgeneral::~Tdmgeneral()
 {
-    tbtest->Close();
     if (dmgeneral == this)
         dmgeneral = nullptr;
+    Desconectar();
+}
+
+void Tdmgeneral::Desconectar()
+{
+    tbtest->Close();
     const QString name = GetDatabaseName();
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase::database(name, false).close();
@@ -52,8 +69,9 @@ QString Tdmgeneral::FicheroBaseDatos(const QString &carpeta)
 
 void Tdmgeneral::ComprobarFichero(const QString &fichero)
 {
-    // SQLite would take an empty file for a new, empty database, and say
-    // nothing of a foreign one until the first statement.
+    // SQLite would take an empty file for a new, empty database, say nothing
+    // of a foreign one until the first statement, and of one cut short
+    // until a statement reads where its end was.
     QFile f(fichero);
     if (!f.open(QIODevice::ReadOnly))
         throw EDatabaseError(QStringLiteral("No se puede leer la base de datos %1: %2").arg(fichero, f.errorString()));
@@ -63,6 +81,8 @@ void Tdmgeneral::ComprobarFichero(const QString &fichero)
     static const QByteArray cabecera("SQLite format 3\0", 16);
     if (f.read(cabecera.size()) != cabecera)
         throw EDatabaseError(TextoFicheroAjeno(fichero) + u'.');
+    if (BaseIncompleta(fichero))
+        throw EDatabaseError(TextoBaseDanada(fichero));
 }
 
 QString Tdmgeneral::TextoFicheroAjeno(const QString &fichero)
@@ -80,33 +100,34 @@ void Tdmgeneral::ConectarBD()
     if (!PathCambiado())
         return;
     m_ruta = PathDatabases();
+    m_ocupada = false;
     try {
         if (!QSqlDatabase::isDriverAvailable(NombreDriver))
             throw EDatabaseError(QStringLiteral("No se puede cargar el motor de bases de datos (error $2108)"));
-        tbtest->Close();
-        const QString name = GetDatabaseName();
-        if (QSqlDatabase::contains(name)) {
-            QSqlDatabase::database(name, false).close();
-            QSqlDatabase::removeDatabase(name);
-        }
+        Desconectar();
         // mode=rw: a wrong folder fails instead of creating an empty database.
         const QString file = FicheroBaseDatos(m_ruta);
         if (!QFileInfo(m_ruta).isDir())
             throw EDatabaseError(QStringLiteral("No existe la carpeta de las bases de datos %1").arg(m_ruta));
+        if (QFileInfo(file).isDir())
+            throw EDatabaseError(QStringLiteral("%1 es una carpeta, no la base de datos de la aplicación.").arg(file));
         if (!QFileInfo(file).isFile())
             throw EDatabaseError(QStringLiteral("No existe la base de datos %1").arg(file));
         ComprobarFichero(file);
-        QSqlDatabase db = QSqlDatabase::addDatabase(NombreDriver, name);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(NombreDriver, GetDatabaseName());
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(EsperaOcupada));
         db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded)
                            + QStringLiteral("?mode=rw"));
         if (!db.open())
             throw EDatabaseError(db.lastError().text());
-        QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
-            if (BaseOcupada(probe.lastError()))
-                throw EDatabaseError(TextoBaseOcupada(QStringLiteral("No se puede abrir %1").arg(file)));
-            throw EDatabaseError(QStringLiteral("%1 no es una base de datos válida: %2").arg(file, probe.lastError().text()));
+        const QStringList faltan = TablasQueFaltan(db, file);
+        if (!faltan.isEmpty()) {
+            if (faltan.size() == m_tablas.size())
+                throw EDatabaseError(TextoFicheroAjeno(file) + u'.');
+            throw EDatabaseError((faltan.size() == 1 ? QStringLiteral("A la base de datos %1 le falta la tabla %2.")
+                                                     : QStringLiteral("A la base de datos %1 le faltan las tablas %2."))
+                                     .arg(file, faltan.join(QStringLiteral(", ")))
+                                 + QStringLiteral("\rRestaure una copia de seguridad."));
         }
         AjustarConexion(db);
         m_fallo = false;
@@ -118,7 +139,34 @@ void Tdmgeneral::ConectarBD()
         if (m_error.contains(QLatin1String("error $2108")))
             InstalarMotorBD();
         m_fallo = true;
+        // Nothing may run on a database that failed its checks: the
+        // program's own test then says why, instead of a later reader.
+        Desconectar();
     }
+}
+
+// Reading the table list is also the first read of the file: a database
+// that another program holds, or that is damaged, says so here.
+QStringList Tdmgeneral::TablasQueFaltan(const QSqlDatabase &db, const QString &fichero)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select lower(name) from sqlite_master where type = 'table'"))) {
+        if (BaseOcupada(q.lastError())) {
+            m_ocupada = true;
+            throw EDatabaseError(TextoBaseOcupada(QStringLiteral("No se puede abrir %1").arg(fichero)));
+        }
+        if (BaseDanada(q.lastError()))
+            throw EDatabaseError(TextoBaseDanada(fichero));
+        throw EDatabaseError(QStringLiteral("%1 no es una base de datos válida: %2").arg(fichero, q.lastError().text()));
+    }
+    QStringList hay;
+    while (q.next())
+        hay << q.value(0).toString();
+    QStringList faltan;
+    for (const QString &t : m_tablas)
+        if (!hay.contains(t.toLower()))
+            faltan << t;
+    return faltan;
 }
 
 void Tdmgeneral::ReintentarConexion()
@@ -182,7 +230,8 @@ bool Tdmgeneral::ProbarBD()
         tbtest->Open();
         return true;
     } catch (const std::exception &e) {
-        ShowMessage(QString::fromStdString(e.what()));
+        m_error = QString::fromStdString(e.what());
+        ShowMessage(m_error);
         return false;
     }
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The one database connection "beta" of a program.
 #include <QObject>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 #include "kqdataset.h"
+
+class QSqlDatabase;
 
 class Tdmgeneral : public QObject {
     Q_OBJECT
@@ -14,7 +17,10 @@ public:
     // Terrolan never touch pictures.
     enum class Recuperacion { AlConectar, Ninguna };
 
-    explicit Tdmgeneral(QObject *parent = nullptr, Recuperacion recuperacion = Recuperacion::AlConectar);   // connects
+    // Connects. A database that lacks one of `tablas` is refused, naming
+    // them: vz passes TablasAplicacion(); the upgrade works on older tables.
+    explicit Tdmgeneral(QObject *parent = nullptr, Recuperacion recuperacion = Recuperacion::AlConectar,
+                        QStringList tablas = {});
     ~Tdmgeneral() override;
 
     QString GetDatabaseName() const { return QStringLiteral("beta"); }
@@ -35,15 +41,22 @@ public:
     void Reabrir(TDataSet *dataset);
 
     bool FalloConexion() const { return m_fallo; }
+    // Why the last connection or test failed.
     QString UltimoError() const { return m_error; }
+    // The last connection failed because another program held the database.
+    bool Ocupada() const { return m_ocupada; }
     QString RutaActual() const { return m_ruta; }
 
     TTable *tbtest;
 
     // Name of the Qt SQL driver; tests point it at a missing one.
     static QString NombreDriver;
+    // How long a connection waits for another program's lock, in ms.
+    static int EsperaOcupada;
+    // Every table of the 3.1 layout that the main program uses.
+    static const QStringList &TablasAplicacion();
     static QString FicheroBaseDatos(const QString &carpeta);
-    // Raises EDatabaseError naming an empty or foreign file.
+    // Raises EDatabaseError naming an empty, foreign or damaged file.
     static void ComprobarFichero(const QString &fichero);
     // How the suite says that `fichero` is no database of its own.
     static QString TextoFicheroAjeno(const QString &fichero);
@@ -51,9 +64,13 @@ public:
 private:
     void DataModuleCreate();
     void Recuperar();
+    QStringList TablasQueFaltan(const QSqlDatabase &db, const QString &fichero);
+    void Desconectar();
     Recuperacion m_recuperacion;
+    QStringList m_tablas;
     QString m_ruta;
     bool m_fallo = false;
+    bool m_ocupada = false;
     QString m_error;
 };
 

@@ -30,6 +30,18 @@ Tdmprovincias::~Tdmprovincias()
         dmprovincias = nullptr;
 }
 
+namespace {
+// Only a list of tables that was read and lacks `t`: a failed read says nothing.
+bool FaltaTabla(const TTable *t)
+{
+    QSqlQuery q(t->database());
+    if (!q.prepare(QStringLiteral("select 1 from sqlite_master where type = 'table' and lower(name) = lower(?)")))
+        return false;
+    q.addBindValue(t->TableName);
+    return q.exec() && !q.next();
+}
+} // namespace
+
 void Tdmprovincias::DataModuleCreate()
 {
     // Without a connection there is nothing to ask about: the program's own
@@ -40,6 +52,13 @@ void Tdmprovincias::DataModuleCreate()
         try {
             t->Open();
         } catch (const std::exception &e) {
+            // The package is offered only for a table that is not there: a
+            // busy or damaged database is said as such.
+            if (!FaltaTabla(t)) {
+                ShowMessage(QStringLiteral("No se pueden abrir las tablas de provincias y municipios:\r")
+                            + QString::fromStdString(e.what()));
+                return;
+            }
             const QString texto =
                 QStringLiteral("Se ha producido un error al abrir las bases de datos de provincias\r"
                                "Este error generalmente es consecuencia de no tener instalado\r"

@@ -105,6 +105,17 @@ void EscribirIni(const QString &seccion, const QString &clave, const QString &va
     KqIniFile(FicheroIni()).writeString(seccion, clave, valor);
 }
 
+bool FicheroIniLegible()
+{
+    const QString motivo = KqIniFile(FicheroIni()).readError();
+    if (motivo.isEmpty())
+        return true;
+    ShowMessage(QStringLiteral("No se puede leer el fichero de configuración %1: %2.\r"
+                               "El programa no puede continuar sin él; no se ha cambiado nada en el fichero.")
+                    .arg(FicheroIni(), motivo));
+    return false;
+}
+
 bool LeerIniSiNo(const QString &seccion, const QString &clave)
 {
     return LeerIni(seccion, clave) == QLatin1String("S");

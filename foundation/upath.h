@@ -31,6 +31,11 @@ QString ErroresWeb();         // the product's bug tracker
 
 QString LeerIni(const QString &seccion, const QString &clave);
 void EscribirIni(const QString &seccion, const QString &clave, const QString &valor);
+// False, after saying so and naming the file, when "main.ini" exists but
+// cannot be read: a program must not start on the defaults then (another
+// databases folder, no password lock, an old data version), and nothing is
+// written into the file.
+bool FicheroIniLegible();
 // Yes/no settings: only "S" counts as yes.
 bool LeerIniSiNo(const QString &seccion, const QString &clave);
 

@@ -62,6 +62,8 @@ QString sqlError(const QSqlQuery &q)
         return TextoBaseOcupada(QStringLiteral("No se puede acceder a los datos"));
     if (DiscoLlenoBD(q.lastError()))
         return QStringLiteral("No se han podido grabar los datos: ") + TextoDiscoLleno();
+    if (BaseDanada(q.lastError()))
+        return TextoBaseDanada();
     const QString t = q.lastError().text().trimmed();
     return t.isEmpty() ? QStringLiteral("Error de base de datos") : t;
 }
@@ -507,7 +509,10 @@ void TTable::doOpen()
 {
     const QSqlDatabase db = database();
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("select name from sqlite_master where type='table' and lower(name)=lower(?)"));
+    // A statement the engine could not prepare (a busy or damaged file)
+    // would fail later as "Parameter count mismatch", hiding the cause.
+    if (!q.prepare(QStringLiteral("select name from sqlite_master where type='table' and lower(name)=lower(?)")))
+        throw EDatabaseError(sqlError(q));
     q.addBindValue(TableName);
     if (!q.exec())
         throw EDatabaseError(sqlError(q));

@@ -126,7 +126,7 @@ QString MotivoSinBloqueo(const QLockFile &lock, const QString &carpeta, const QS
 // One file's lines, with the first header of each section found by name.
 struct KqIniFile::Contenido {
     QStringList lineas;
-    bool crlf = true;   // a new file gets CRLF
+    QByteArray fin = "\r\n";   // the line end it uses; a new file gets CRLF
     struct Seccion {
         int cabecera;
         int fin;   // the next header, or the end
@@ -134,7 +134,7 @@ struct KqIniFile::Contenido {
     QHash<QString, Seccion> secciones;
     QStringList nombres;   // in file order, as written
 
-    explicit Contenido(QStringList l = {}, bool conCrlf = true) : lineas(std::move(l)), crlf(conCrlf)
+    explicit Contenido(QStringList l = {}, QByteArray finLinea = "\r\n") : lineas(std::move(l)), fin(std::move(finLinea))
     {
         // A name that heads two sections finds the first, as the writers do.
         bool abierta = false;
@@ -200,20 +200,37 @@ QString KqIniFile::decode(const QByteArray &bytes)
     return QString::fromLatin1(b);
 }
 
+QString KqIniFile::motivoIlegible(const QByteArray &bytes)
+{
+    // Text in these forms would be read as lines of stray bytes: its
+    // sections and keys would be lost, and a write would mix two encodings.
+    if (bytes.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)) || bytes.startsWith(QByteArrayView("\0\0\xFE\xFF", 4)))
+        return QStringLiteral("está codificado en UTF-32, y solo se leen UTF-8 y Windows-1252");
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return QStringLiteral("está codificado en UTF-16, y solo se leen UTF-8 y Windows-1252");
+    if (bytes.contains('\0'))
+        return QStringLiteral("contiene caracteres nulos, que no son texto");
+    return QString();
+}
+
 std::shared_ptr<const KqIniFile::Contenido> KqIniFile::analizar(const QByteArray &bytes)
 {
-    // Keep the line ending the file already uses.
-    bool crlf = true;
-    const int nl = bytes.left(65536).indexOf('\n');
-    if (nl >= 0)
-        crlf = nl > 0 && bytes.at(nl - 1) == '\r';
-    QStringList lineas = decode(bytes).split(u'\n');
-    for (QString &l : lineas)
-        if (l.endsWith(u'\r'))
-            l.chop(1);
+    // Keep the line ending the file already uses: CRLF, LF or, from old Mac
+    // editors, CR alone. Each of them ends a line when reading.
+    QByteArray fin = "\r\n";
+    const QByteArray inicio = bytes.left(65536);
+    const qsizetype lf = inicio.indexOf('\n');
+    const qsizetype cr = inicio.indexOf('\r');
+    if (cr >= 0 && (lf < 0 || cr < lf))
+        fin = cr + 1 == lf ? "\r\n" : "\r";
+    else if (lf >= 0)
+        fin = "\n";
+    QString texto = decode(bytes);
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QStringList lineas = texto.split(u'\n');
     if (!lineas.isEmpty() && lineas.last().isEmpty())
         lineas.removeLast();
-    return std::make_shared<const Contenido>(std::move(lineas), crlf);
+    return std::make_shared<const Contenido>(std::move(lineas), fin);
 }
 
 std::shared_ptr<const KqIniFile::Contenido> KqIniFile::leer(QString *motivo) const
@@ -252,6 +269,9 @@ std::shared_ptr<const KqIniFile::Contenido> KqIniFile::leer(QString *motivo) con
         *motivo = f.errorString();
         return nullptr;
     }
+    *motivo = motivoIlegible(bytes);
+    if (!motivo->isEmpty())
+        return nullptr;
     auto contenido = analizar(bytes);
     if (conAntes && ::fstat(f.handle(), &despues) == 0 && identidad(antes) == identidad(despues))
         c.entradas.insert(ruta, {identidad(antes), contenido});
@@ -268,7 +288,7 @@ std::shared_ptr<const KqIniFile::Contenido> KqIniFile::contenido() const
 
 // Called under the file's lock, so no other writer of the suite can have
 // replaced the file since it was written.
-void KqIniFile::recordar(QStringList lineas, bool crlf) const
+void KqIniFile::recordar(QStringList lineas, const QByteArray &fin) const
 {
     const QString ruta = rutaAbsoluta(m_file);
     Cache &c = cache();
@@ -278,7 +298,15 @@ void KqIniFile::recordar(QStringList lineas, bool crlf) const
         c.entradas.remove(ruta);
         return;
     }
-    c.entradas.insert(ruta, {identidad(st), std::make_shared<const Contenido>(std::move(lineas), crlf)});
+    c.entradas.insert(ruta, {identidad(st), std::make_shared<const Contenido>(std::move(lineas), fin)});
+}
+
+QString KqIniFile::readError() const
+{
+    QString motivo;
+    if (leer(&motivo))
+        return QString();
+    return motivo.isEmpty() ? QStringLiteral("no se puede leer") : motivo;
 }
 
 QString KqIniFile::readString(const QString &section, const QString &key, const QString &def) const
@@ -344,7 +372,7 @@ void KqIniFile::modify(const std::function<bool(QStringList &)> &change)
     if (!change(lineas))
         return;
 
-    const QByteArray eol = c->crlf ? "\r\n" : "\n";
+    const QByteArray &eol = c->fin;
     QByteArray datos;
     for (const QString &l : std::as_const(lineas)) {
         datos += l.toUtf8();
@@ -359,7 +387,7 @@ void KqIniFile::modify(const std::function<bool(QStringList &)> &change)
     QString error;
     if (!GrabarFichero(m_file, datos, &error, permisos))
         throw IniError(error);
-    recordar(std::move(lineas), c->crlf);
+    recordar(std::move(lineas), c->fin);
 }
 
 void KqIniFile::writeString(const QString &section, const QString &key, const QString &value)

@@ -31,6 +31,11 @@ public:
 
     const QString &fileName() const { return m_file; }
 
+    // Why the file cannot be read: it cannot be opened, or its bytes are no
+    // INI text (UTF-16 or UTF-32, or holding NUL characters). Empty when the
+    // file is missing or can be read.
+    QString readError() const;
+
     // A missing or unreadable file, section or key gives the default.
     QString readString(const QString &section, const QString &key, const QString &def = QString()) const;
     bool valueExists(const QString &section, const QString &key) const;
@@ -52,11 +57,12 @@ private:
     struct Contenido;
     struct Cache;
     static Cache &cache();
+    static QString motivoIlegible(const QByteArray &bytes);
     static std::shared_ptr<const Contenido> analizar(const QByteArray &bytes);
     // Empty for a missing file; null (and the reason) when it exists but cannot be read.
     std::shared_ptr<const Contenido> leer(QString *motivo) const;
     std::shared_ptr<const Contenido> contenido() const;
-    void recordar(QStringList lineas, bool crlf) const;
+    void recordar(QStringList lineas, const QByteArray &fin) const;
     void modify(const std::function<bool(QStringList &)> &change);
     QString m_file;
 };

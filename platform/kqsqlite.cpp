@@ -4,6 +4,8 @@
 #include "kqfichero.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -24,6 +26,14 @@ bool codigoNoAbre(const QString &nativo)
     bool ok = false;
     const int c = nativo.toInt(&ok);
     return ok && (c & 0xff) == 14;
+}
+
+// SQLITE_CORRUPT and SQLITE_NOTADB, with or without extended codes.
+bool codigoDanada(const QString &nativo)
+{
+    bool ok = false;
+    const int c = nativo.toInt(&ok);
+    return ok && ((c & 0xff) == 11 || (c & 0xff) == 26);
 }
 
 // SQLITE_FULL, with or without extended codes.
@@ -52,6 +62,44 @@ bool BaseOcupada(const QSqlError &error)
 {
     return codigoOcupado(error.nativeErrorCode())
         || error.text().contains(QLatin1String("database is locked"), Qt::CaseInsensitive);
+}
+
+bool BaseDanada(const QSqlError &error)
+{
+    return codigoDanada(error.nativeErrorCode())
+        || error.text().contains(QLatin1String("database disk image is malformed"), Qt::CaseInsensitive)
+        || error.text().contains(QLatin1String("file is not a database"), Qt::CaseInsensitive);
+}
+
+QString TextoBaseDanada(const QString &fichero)
+{
+    const QString base = fichero.isEmpty() ? QStringLiteral("La base de datos") : QStringLiteral("La base de datos ") + fichero;
+    return base + QStringLiteral(" está dañada y no se puede usar.\rRestaure una copia de seguridad.");
+}
+
+bool BaseIncompleta(const QString &fichero)
+{
+    QFile f(fichero);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray cabecera = f.read(100);
+    if (cabecera.size() < 100)
+        return true;
+    // A journal left by a write cut short puts the file right on opening.
+    if (QFileInfo::exists(fichero + QStringLiteral("-journal")) || QFileInfo::exists(fichero + QStringLiteral("-wal")))
+        return false;
+    const auto *h = reinterpret_cast<const uchar *>(cabecera.constData());
+    quint32 pagina = qFromBigEndian<quint16>(h + 16);
+    if (pagina == 1)
+        pagina = 65536;
+    if (pagina < 512 || pagina > 65536 || (pagina & (pagina - 1)) != 0)
+        return true;
+    // The page count is kept in the header only while its change counter
+    // matches the one beside it; older writers left it stale.
+    const quint32 paginas = qFromBigEndian<quint32>(h + 28);
+    if (paginas == 0 || qFromBigEndian<quint32>(h + 24) != qFromBigEndian<quint32>(h + 92))
+        return false;
+    return f.size() < qint64(pagina) * paginas;
 }
 
 bool DiscoLlenoBD(const QSqlError &error)

@@ -30,6 +30,15 @@ bool BaseOcupada(const QSqlError &error);
 // The message for that case, naming what could not be done.
 QString TextoBaseOcupada(const QString &accion);
 
+// True when the engine found the file damaged, or no database at all.
+bool BaseDanada(const QSqlError &error);
+// The message for that case, naming the file when it is known.
+QString TextoBaseDanada(const QString &fichero = QString());
+// True when `fichero`, which begins as a database, has a broken header or is
+// shorter than its header says: the rest was lost (a copy cut short, a full
+// disk). A journal beside it may still complete it; then the engine decides.
+bool BaseIncompleta(const QString &fichero);
+
 // True when the engine could not write for lack of disk space; the text
 // says so in the user's words instead of the engine's.
 bool DiscoLlenoBD(const QSqlError &error);

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QFileInfo>
 #include <QStyleFactory>
 #include <utility>
 
@@ -49,8 +50,21 @@ void completarBase(Tdmgeneral &dm)
     dm.CompletarEstructura();
 }
 
+// The last line of the fatal box: what is wrong with the database, as the
+// test said it, or the folder that is not there.
+QString CausaErrorGrave(const Tdmgeneral &dm)
+{
+    if (!QFileInfo(dm.RutaActual()).isDir() || dm.UltimoError().isEmpty())
+        return QStringLiteral("Probablemente el directorio de las bases de datos no existe");
+    return dm.UltimoError();
+}
+
 ResultadoArranque secuencia(SesionVz &s)
 {
+    // Settings that cannot be read are not taken for an old installation.
+    if (!FicheroIniLegible())
+        return ResultadoArranque::SinAjustes;
+
     // Splash.
     if (LeerIniSiNo(kPref, QStringLiteral("PantallaInicial"))) {
         s.presentacion = std::make_unique<TfrPresentacion>();
@@ -88,9 +102,19 @@ ResultadoArranque secuencia(SesionVz &s)
     // Only a missing engine ends the start here (it has been reported and its
     // installer started); a wrong folder or file is for the test below,
     // which offers the preferences to correct it.
-    s.dmgeneral = std::make_unique<Tdmgeneral>();
+    s.dmgeneral = std::make_unique<Tdmgeneral>(nullptr, Tdmgeneral::Recuperacion::AlConectar,
+                                               Tdmgeneral::TablasAplicacion());
     if (s.dmgeneral->FalloConexion() && s.dmgeneral->UltimoError().contains(QLatin1String("error $2108")))
         return ResultadoArranque::SinConexion;
+    // Another program holds the database: the wait is offered again for as
+    // long as the user wants it.
+    while (s.dmgeneral->FalloConexion() && s.dmgeneral->Ocupada()) {
+        if (MensajeDlg(QStringLiteral("No se ha podido abrir la base de datos.\r") + s.dmgeneral->UltimoError()
+                           + QStringLiteral("\r\r¿Quiere esperar de nuevo?"),
+                       2, {mbYes, mbNo}, 10) != mbYes)
+            return ResultadoArranque::SinConexion;
+        s.dmgeneral->ReintentarConexion();
+    }
     if (!s.dmgeneral->FalloConexion())
         completarBase(*s.dmgeneral);
 
@@ -138,7 +162,7 @@ ResultadoArranque secuencia(SesionVz &s)
     }
 
     s.presentacion.reset();
-    MensajeDlg(QStringLiteral("¡Error grave!. \rLa aplicacion no ha podido iniciarse.\r Probablemente el directorio de las bases de datos no existe"),
+    MensajeDlg(QStringLiteral("¡Error grave!. \rLa aplicacion no ha podido iniciarse.\r ") + CausaErrorGrave(*s.dmgeneral),
                2, {mbOK}, 10);
     return ResultadoArranque::ErrorGrave;
 }

@@ -8,6 +8,7 @@
 
 enum class ResultadoArranque {
     Principal,       // the main window is open: run the message loop
+    SinAjustes,      // main.ini exists but cannot be read: said, nothing written
     Migracion,       // old data: Migrasta started
     SinConexion,     // the database could not be connected
     Bloqueado,       // the password lock refused

@@ -394,6 +394,10 @@ void ActualizarDatos(bool conScript)
 
 ResultadoMigracion EjecutarMigracion(bool conScript)
 {
+    // Without its settings the upgrade would work on the default databases
+    // folder, and its "Update" would be written into a file it cannot read.
+    if (!FicheroIniLegible())
+        return ResultadoMigracion::SinAjustes;
     std::unique_ptr<Tdmgeneral> datos;
     QString fallo;   // the message of a failed run
     {

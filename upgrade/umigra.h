@@ -16,6 +16,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcUpgrade)
 
 enum class ResultadoMigracion {
     Completada,    // upgraded, "Update" written, vz started
+    SinAjustes,    // main.ini exists but cannot be read: said; nothing changed
     SinConexion,   // the database did not open; nothing changed
     Fallida        // rolled back, or "Update" could not be written
 };

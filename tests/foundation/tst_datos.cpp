@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
@@ -11,6 +12,7 @@
 #include "discopequeno.h"
 #include "dmgen.h"
 #include "dmprv.h"
+#include "kqsqlite.h"
 #include "testutil.h"
 #include "udll.h"
 
@@ -36,6 +38,7 @@ private Q_SLOTS:
     void nombres();
     void nombresEnUnaPasada();
     void missingReferenceTableAsks();
+    void busyReferenceTableSaysBusy();
     void copiaAutomatica_data();
     void copiaAutomatica();
     void backupIsConsistentAndNew();
@@ -47,6 +50,7 @@ private Q_SLOTS:
     void copiasAutomaticasViejas();
     void copiaSinBaseNoDesplazaCopias();
     void schemaHasEveryColumn();
+    void applicationTablesAreTheSchemas();
 };
 
 void TstDatos::conectarReconnectRules()
@@ -89,6 +93,8 @@ void TstDatos::conectarFailures_data()
     QTest::newRow("not a database") << "garbage";
     QTest::newRow("empty file") << "empty";
     QTest::newRow("text file") << "text";
+    QTest::newRow("database is a folder") << "folder";
+    QTest::newRow("cut short") << "cut";
 }
 
 void TstDatos::conectarFailures()
@@ -105,6 +111,11 @@ void TstDatos::conectarFailures()
         if (setup == "text")
             f.write("COD;DIR\n1;Calle Mayor\n");
     }
+    if (setup == "folder")
+        QVERIFY(QDir().mkpath(pf.database()));
+    if (setup == "cut")
+        QVERIFY(testutil::crearBaseDatos(pf.database()) && QFile::resize(pf.database(), 4096));
+    const QByteArray antes = testutil::leer(pf.database());
     Tdmgeneral dm;
     QVERIFY(dm.FalloConexion());
     QVERIFY(!dm.UltimoError().isEmpty());
@@ -113,6 +124,13 @@ void TstDatos::conectarFailures()
     if (setup == "garbage" || setup == "text")
         QVERIFY2(dm.UltimoError().contains(QString::fromUtf8("no es una base de datos de la aplicación")),
                  qPrintable(dm.UltimoError()));
+    if (setup == "folder")
+        QCOMPARE(dm.UltimoError(), QString::fromUtf8("%1 es una carpeta, no la base de datos de la aplicación.").arg(pf.database()));
+    if (setup == "cut")
+        QCOMPARE(dm.UltimoError(), TextoBaseDanada(pf.database()));
+    // Nothing can run on the connection of a database that failed.
+    QVERIFY(!QSqlDatabase::contains(dm.GetDatabaseName()));
+    QCOMPARE(testutil::leer(pf.database()), antes);
     QVERIFY(pf.launcher->started.isEmpty());
     QVERIFY(pf.dialogs->shown.isEmpty());
     if (setup == "nofolder" || setup == "nofile")
@@ -260,6 +278,34 @@ void TstDatos::nombresEnUnaPasada()
     QCOMPARE(prv.NombrePueblo(39, 7), QString());        // another country's town
     QCOMPARE(prv.NombrePueblo(39, 999999), QString());   // no such town
     QCOMPARE(prv.NombrePueblo(39, 54611), QString("Santander"));
+}
+
+// A provinces table that is there but cannot be read now (another program
+// holds the database): that is said, and no package is offered.
+void TstDatos::busyReferenceTableSaysBusy()
+{
+    testutil::ProgramFolder pf;
+    Tdmgeneral::EsperaOcupada = 100;
+    const auto espera = qScopeGuard([] { Tdmgeneral::EsperaOcupada = 5000; });
+    Tdmgeneral dm;
+    QVERIFY(!dm.FalloConexion());
+    {
+        QSqlDatabase otro = QSqlDatabase::addDatabase("QSQLITE", "otro");
+        otro.setDatabaseName(pf.database());
+        QVERIFY(otro.open());
+        QVERIFY(QSqlQuery(otro).exec("begin exclusive"));
+    }
+    const auto cierre = qScopeGuard([] {
+        QSqlDatabase::database("otro", false).close();
+        QSqlDatabase::removeDatabase("otro");
+    });
+    pf.dialogs->answers = {mbYes};
+    Tdmprovincias prv;
+    QCOMPARE(pf.dialogs->texts(),
+             QStringList{QString::fromUtf8("No se pueden abrir las tablas de provincias y municipios:\r")
+                         + TextoBaseOcupada(QStringLiteral("No se puede acceder a los datos"))});
+    QVERIFY(!prv.tbPueblo->Active());
+    QVERIFY(pf.launcher->started.isEmpty());
 }
 
 void TstDatos::missingReferenceTableAsks()
@@ -568,6 +614,29 @@ void TstDatos::schemaHasEveryColumn()
     TTable img("FDIMG");
     img.Open();
     QCOMPARE(img.KeyFields(), QStringList({"COD", "ORDEN"}));
+}
+
+// The tables vz demands of a database are those a new one is made with.
+void TstDatos::applicationTablesAreTheSchemas()
+{
+    testutil::ProgramFolder pf;
+    QStringList nuevas;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "nueva");
+        db.setDatabaseName(pf.database());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("select lower(name) from sqlite_master where type = 'table' and name not like 'sqlite%'"));
+        while (q.next())
+            nuevas << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase("nueva");
+    QStringList exigidas;
+    for (const QString &t : Tdmgeneral::TablasAplicacion())
+        exigidas << t.toLower();
+    nuevas.sort();
+    exigidas.sort();
+    QCOMPARE(exigidas, nuevas);
 }
 
 QTEST_MAIN(TstDatos)

@@ -80,6 +80,8 @@ private Q_SLOTS:
     void valuesStaySingleLine();
     void concurrentWriters();
     void unreadableFileIsNotReplaced();
+    void noTextIsNeverWritten_data();
+    void noTextIsNeverWritten();
     void changesSeenByNextRead_data();
     void changesSeenByNextRead();
     void modeAfterWrite_data();
@@ -106,6 +108,9 @@ void TstIni::read_data()
     QTest::newRow("utf-8") << QByteArray("[Agencia]\nNOMBRE=Peña\n") << "Agencia" << "NOMBRE" << QString::fromUtf8("Peña");
     QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF[A]\nx=1\n") << "A" << "x" << "1";
     QTest::newRow("first of duplicates") << QByteArray("[A]\nx=1\nX=2\n") << "A" << "x" << "1";
+    QTest::newRow("cr line ends") << QByteArray("[A]\rx=1\r[B]\ry=2\r") << "b" << "y" << "2";
+    QTest::newRow("cr line ends, no last") << QByteArray("[A]\rx=1\r[B]\ry=2") << "b" << "y" << "2";
+    QTest::newRow("one lone cr in a crlf file") << QByteArray("[A]\r\nx=1\ry=2\r\n") << "a" << "y" << "2";
 }
 
 void TstIni::read()
@@ -141,6 +146,12 @@ void TstIni::writeKeepsSpellingOrderAndLineEnds()
     const QString h = dir.filePath("new.ini");
     KqIniFile(h).writeString("A", "x", "1");
     QCOMPARE(QFile::permissions(h) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+
+    // A file of CR line ends (old Mac editors) keeps them.
+    const QString cr = dir.filePath("cr.ini");
+    writeAll(cr, "[A]\rx=1\r\r[B]\ry=2\r");
+    KqIniFile(cr).writeString("A", "z", "3");
+    QCOMPARE(readAll(cr), QByteArray("[A]\rx=1\rz=3\r\r[B]\ry=2\r"));
 
     // A Windows-1252 file is read and rewritten without losing its text.
     const QString w = dir.filePath("cp.ini");
@@ -219,6 +230,54 @@ void TstIni::unreadableFileIsNotReplaced()
     }
     QCOMPARE(readAll(f), antes);
     QCOMPARE(KqIniFile(f).readString("Preferencias", "Update"), QString("30.35"));
+}
+
+// Bytes that are no INI text: its sections cannot be read, and a write would
+// leave a file of two encodings. Nothing is read from it, and nothing written.
+void TstIni::noTextIsNeverWritten_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    const QByteArray texto("[Preferencias]\r\nUpdate=30.35\r\nAskOut=S\r\n");
+    QByteArray le, be, le32;
+    for (const char c : texto) {
+        le.append(c).append('\0');
+        be.append('\0').append(c);
+        le32.append(c).append(QByteArray(3, '\0'));
+    }
+    const QString utf16 = QString::fromUtf8("está codificado en UTF-16, y solo se leen UTF-8 y Windows-1252");
+    const QString nulos = QString::fromUtf8("contiene caracteres nulos, que no son texto");
+    QTest::newRow("utf-16 le") << QByteArray("\xFF\xFE") + le << utf16;
+    QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF") + be << utf16;
+    QTest::newRow("utf-16 without bom") << le << nulos;
+    QTest::newRow("utf-32") << QByteArray("\xFF\xFE\0\0", 4) + le32
+                            << QString::fromUtf8("está codificado en UTF-32, y solo se leen UTF-8 y Windows-1252");
+    QTest::newRow("nul inside a value") << QByteArray("[Preferencias]\r\nUpdate=30\0.35\r\nAskOut=S\r\n", 41) << nulos;
+}
+
+void TstIni::noTextIsNeverWritten()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString f = dir.filePath("main.ini");
+    writeAll(f, content);
+    KqIniFile ini(f);
+    QCOMPARE(ini.readError(), reason);
+    QCOMPARE(ini.readString("Preferencias", "AskOut", "?"), QString("?"));
+    QCOMPARE(ini.sections(), QStringList());
+    try {
+        ini.writeString("Preferencias", "Update", "30.35");
+        QFAIL("written");
+    } catch (const IniError &e) {
+        QCOMPARE(QString::fromStdString(e.what()), QString("No se puede escribir el fichero %1: %2").arg(f, reason));
+    }
+    QVERIFY_THROWS_EXCEPTION(IniError, ini.deleteKey("Preferencias", "AskOut"));
+    QCOMPARE(readAll(f), content);
+    QCOMPARE(KqIniFile(dir.filePath("absent.ini")).readError(), QString());
+    writeAll(f, "[Preferencias]\nAskOut=S\n");
+    QCOMPARE(ini.readError(), QString());
+    QCOMPARE(ini.readString("Preferencias", "AskOut"), QString("S"));
 }
 
 void TstIni::changesSeenByNextRead_data()

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 
 #include "discopequeno.h"
 #include "frconf.h"
@@ -27,6 +28,10 @@ private Q_SLOTS:
     void carpetaCorregida();
     void discoLleno_data();
     void discoLleno();
+    void baseOcupada_data();
+    void baseOcupada();
+    void ajustesIlegibles_data();
+    void ajustesIlegibles();
     void versionCheckOncePerDay();
     void indexBuiltOnceWithAWaitingWindow();
 };
@@ -56,36 +61,53 @@ void TstArranque::sequence_data()
                                       << QStringList({towns}) << QStringList({"Terrolan"}) << false;
     // Twice the preferences are offered to fix the folders; closed each time.
     const QString preferencias = QStringLiteral("<preferencias>");
-    QTest::newRow("test table missing") << "nofminm" << QList<int>{} << int(ResultadoArranque::ErrorGrave)
-                                        << QStringList({"No se encuentra la tabla FMINM.", preferencias,
-                                                        "No se encuentra la tabla FMINM.", preferencias,
-                                                        "No se encuentra la tabla FMINM.", fatal})
-                                        << QStringList() << false;
     // The lock dialog closed by its close box: nothing of the data is shown.
     QTest::newRow("locked, closed") << "locked" << QList<int>{} << int(ResultadoArranque::Bloqueado)
                                     << QStringList({"<clave>"}) << QStringList() << false;
-    // A wrong folder or file gets the same two chances as a missing test table.
+    // A wrong folder or file gets two chances; what is wrong with the
+    // database is said first, and again by the last box. No package is
+    // offered, no Terrolan started.
     const QString noAbre = QStringLiteral("No se ha podido abrir la base de datos.\r");
-    const auto dosOcasiones = [&](const QString &error) {
-        return QStringList({error, preferencias, error, preferencias, error, fatal});
+    const QString grave = QString::fromUtf8("¡Error grave!. \rLa aplicacion no ha podido iniciarse.\r ");
+    const auto dosOcasiones = [&](const QString &causa, const QString &final) {
+        return QStringList({noAbre + causa, preferencias, noAbre + causa, preferencias, noAbre + causa, final});
     };
+    const auto nombrada = [&](const QString &causa) { return dosOcasiones(causa, grave + causa); };
     QTest::newRow("no database") << "nodb" << QList<int>{} << int(ResultadoArranque::ErrorGrave)
-                                 << dosOcasiones(noAbre + "No existe la carpeta de las bases de datos @dbs")
+                                 << dosOcasiones("No existe la carpeta de las bases de datos @dbs", fatal)
                                  << QStringList() << false;
-    // An empty or foreign file is named: no towns question, no Terrolan.
     QTest::newRow("empty database file") << "emptydb" << QList<int>{} << int(ResultadoArranque::ErrorGrave)
-                                         << dosOcasiones(noAbre + QString::fromUtf8("El fichero @db está vacío: no es una base de "
-                                                                                    "datos de la aplicación.\rRestaure una copia de seguridad."))
+                                         << nombrada(QString::fromUtf8("El fichero @db está vacío: no es una base de "
+                                                                       "datos de la aplicación.\rRestaure una copia de seguridad."))
                                          << QStringList() << false;
     QTest::newRow("foreign file") << "foreigndb" << QList<int>{} << int(ResultadoArranque::ErrorGrave)
-                                  << dosOcasiones(noAbre + QString::fromUtf8("El fichero @db no es una base de datos de la aplicación."))
+                                  << nombrada(QString::fromUtf8("El fichero @db no es una base de datos de la aplicación."))
                                   << QStringList() << false;
+    QTest::newRow("database is a folder") << "folderdb" << QList<int>{} << int(ResultadoArranque::ErrorGrave)
+                                          << nombrada(QString::fromUtf8("@db es una carpeta, no la base de datos de la aplicación."))
+                                          << QStringList() << false;
+    const QString danada = QString::fromUtf8("La base de datos @db está dañada y no se puede usar.\rRestaure una copia de seguridad.");
+    QTest::newRow("cut to 100 bytes") << "cut100" << QList<int>{} << int(ResultadoArranque::ErrorGrave)
+                                      << nombrada(danada) << QStringList() << false;
+    QTest::newRow("cut to 200000 bytes") << "cut200000" << QList<int>{} << int(ResultadoArranque::ErrorGrave)
+                                         << nombrada(danada) << QStringList() << false;
+    const QString restaurar = QStringLiteral("\rRestaure una copia de seguridad.");
+    QTest::newRow("test table missing") << "nofminm" << QList<int>{} << int(ResultadoArranque::ErrorGrave)
+                                        << nombrada("A la base de datos @db le falta la tabla fminm." + restaurar)
+                                        << QStringList() << false;
+    QTest::newRow("pictures table missing") << "nofdimg" << QList<int>{} << int(ResultadoArranque::ErrorGrave)
+                                            << nombrada("A la base de datos @db le falta la tabla FDIMG." + restaurar)
+                                            << QStringList() << false;
+    QTest::newRow("reference tables missing") << "noreference" << QList<int>{mbYes} << int(ResultadoArranque::ErrorGrave)
+                                              << nombrada("A la base de datos @db le faltan las tablas FMPAIS, provincias, "
+                                                          "pueblos." + restaurar)
+                                              << QStringList() << false;
     // Only a missing engine ends the start at once.
     QTest::newRow("no engine") << "noengine" << QList<int>{} << int(ResultadoArranque::SinConexion)
                                << QStringList({"Es necesario el instalar el motor de bases de datos"})
                                << QStringList({"vzdownload"}) << false;
-    QTest::newRow("towns table missing") << "nopueblos" << QList<int>{mbNo} << int(ResultadoArranque::Excepcion)
-                                         << QStringList({"<provincias>", QString::fromUtf8("Campo 'idPueblo' no encontrado")})
+    QTest::newRow("towns table missing") << "nopueblos" << QList<int>{mbYes} << int(ResultadoArranque::ErrorGrave)
+                                         << nombrada("A la base de datos @db le falta la tabla pueblos." + restaurar)
                                          << QStringList() << false;
 }
 
@@ -118,6 +140,15 @@ void TstArranque::sequence()
             if (setup == "notowns") q.exec("delete from pueblos");
             if (setup == "nofminm") q.exec("drop table fminm");
             if (setup == "nopueblos") q.exec("drop table pueblos");
+            if (setup == "nofdimg") q.exec("drop table FDIMG");
+            if (setup == "noreference")
+                for (const char *t : {"FMPAIS", "provincias", "pueblos"})
+                    q.exec(QStringLiteral("drop table %1").arg(QLatin1String(t)));
+            if (setup == "cut200000") {
+                // Enough towns that the file is several times the part kept.
+                QVERIFY(q.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+                               "insert into pueblos select 'ES', 39, 100000 + i, 'Pueblo ' || i from n"));
+            }
             db.close();
         }
     }
@@ -128,6 +159,16 @@ void TstArranque::sequence()
         if (setup == "foreigndb")
             f.write("Listado de inmuebles\n1;Calle Mayor;250000\n");
     }
+    if (setup.startsWith("cut")) {
+        const qint64 conservados = setup.mid(3).toLongLong();
+        QVERIFY(QFileInfo(pf.database()).size() > 2 * conservados);
+        QVERIFY(QFile::resize(pf.database(), conservados));
+    }
+    if (setup == "folderdb") {
+        QVERIFY(QFile::remove(pf.database()));
+        QVERIFY(QDir().mkpath(pf.database()));
+    }
+    const QByteArray baseAntes = testutil::leer(pf.database());
 
     if (setup == "noengine")
         Tdmgeneral::NombreDriver = QStringLiteral("QNINGUNO");
@@ -159,6 +200,7 @@ void TstArranque::sequence()
         if (t.startsWith("Se ha producido un error al abrir las bases de datos de provincias"))
             t = "<provincias>";
     }
+    QCOMPARE(shown.value(0), texts.value(0));   // the true cause comes first
     QCOMPARE(shown, texts);
     QStringList progs;
     for (const auto &st : pf.launcher->started)
@@ -172,9 +214,13 @@ void TstArranque::sequence()
     }
     QVERIFY(!s.presentacion);   // the splash never outlives the start-up
     // The start counter only moves once the backup step was reached.
-    const bool reachedBackup = setup == "" || setup == "notowns" || setup == "nofminm" || setup == "nopueblos"
-                               || setup == "nodb" || setup == "emptydb" || setup == "foreigndb";
+    const bool reachedBackup = setup == "" || setup == "notowns" || s.resultado == ResultadoArranque::ErrorGrave;
     QCOMPARE(pf.get("Preferencias", "BackupDesde"), QString(reachedBackup ? "1" : "0"));
+    // A database the start refused is left byte for byte as it was.
+    if (s.resultado == ResultadoArranque::ErrorGrave)
+        QCOMPARE(testutil::leer(pf.database()), baseAntes);
+    if (setup == "folderdb")
+        QVERIFY(QFileInfo(pf.database()).isDir());
     // Nothing is ever created where there was no database.
     if (setup == "nodb")
         QVERIFY(!QFile::exists(pf.database()));
@@ -189,17 +235,17 @@ void TstArranque::carpetaCorregida_data()
     QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<QStringList>("texts");
     const QString noAbre = QStringLiteral("No se ha podido abrir la base de datos.\r");
-    const QString sinFminm = QStringLiteral("No se encuentra la tabla FMINM.");
     QTest::newRow("disk not plugged in, folder corrected")
         << "ninguna" << "corregir" << QList<int>{}
         << QStringList({noAbre + "No existe la carpeta de las bases de datos @usb", "<preferencias>"});
     QTest::newRow("folder without the database, corrected")
         << "vacia" << "corregir" << QList<int>{}
         << QStringList({noAbre + "No existe la base de datos @usb/beta.sqlite", "<preferencias>"});
-    // The towns of the first connection must not stay behind.
+    // Another program's database is named as such: no package is offered.
     QTest::newRow("folder of another program's database, corrected")
-        << "otra" << "corregir" << QList<int>{mbNo}
-        << QStringList({"<provincias>", sinFminm, "<preferencias>"});
+        << "otra" << "corregir" << QList<int>{mbYes}
+        << QStringList({noAbre + QString::fromUtf8("El fichero @usb/beta.sqlite no es una base de datos de la aplicación."),
+                        "<preferencias>"});
     QTest::newRow("disk plugged in while the preferences are open")
         << "ninguna" << "enchufar" << QList<int>{}
         << QStringList({noAbre + "No existe la carpeta de las bases de datos @usb", "<preferencias>"});
@@ -268,6 +314,7 @@ void TstArranque::carpetaCorregida()
         if (t.startsWith("Se ha producido un error al abrir las bases de datos de provincias"))
             t = "<provincias>";
     }
+    QCOMPARE(shown.value(0), texts.value(0));
     QCOMPARE(shown, texts);
     QVERIFY(s.frmain && s.frmain->isVisible());
     const QString nueva = arreglo == "corregir" ? pf.databases() : usb;
@@ -341,6 +388,148 @@ void TstArranque::discoLleno()
     QTEST(shown, "texts");
     QCOMPARE(testutil::leer(carpeta + "/main.ini"), ini);
     QCOMPARE(QDir(carpeta + "/Backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+namespace {
+// Runs `antes` as each question is put, then answers it from the script.
+class DialogosConAccion : public ScriptedDialogs {
+public:
+    std::function<void(int)> antes;
+    int mensajeDlg(const QString &text, int type, const QList<int> &buttons, int number) override
+    {
+        if (antes)
+            antes(preguntas++);
+        return ScriptedDialogs::mensajeDlg(text, type, buttons, number);
+    }
+    int preguntas = 0;
+};
+} // namespace
+
+void TstArranque::baseOcupada_data()
+{
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<int>("libre");      // the question at which the other program lets go; -1 never
+    QTest::addColumn<int>("result");
+    QTest::newRow("no more waiting") << QList<int>{mbNo} << -1 << int(ResultadoArranque::SinConexion);
+    QTest::newRow("waited once more, free") << QList<int>{mbYes} << 0 << int(ResultadoArranque::Principal);
+    QTest::newRow("waited twice, then no") << QList<int>{mbYes, mbYes, mbNo} << -1 << int(ResultadoArranque::SinConexion);
+    QTest::newRow("free at the second wait") << QList<int>{mbYes, mbYes} << 1 << int(ResultadoArranque::Principal);
+}
+
+// Another program holds the database: that is what the start says, first,
+// offering to wait again; the provinces package is never offered.
+void TstArranque::baseOcupada()
+{
+    QFETCH(QList<int>, answers);
+    QFETCH(int, libre);
+    testutil::ProgramFolder pf;
+    auto dialogos = std::make_shared<DialogosConAccion>();
+    DialogService::setInstance(dialogos);
+    dialogos->answers = answers;
+    Tdmgeneral::EsperaOcupada = 100;
+    const auto espera = qScopeGuard([] { Tdmgeneral::EsperaOcupada = 5000; });
+    {
+        // The index the first start makes is there, so a free start writes nothing.
+        SesionVz primera;
+        QCOMPARE(ArrancarVz(primera), ResultadoArranque::Principal);
+    }
+    const QByteArray antes = testutil::leer(pf.database());
+    {
+        QSqlDatabase otro = QSqlDatabase::addDatabase("QSQLITE", "otro");
+        otro.setDatabaseName(pf.database());
+        QVERIFY(otro.open());
+        QVERIFY(QSqlQuery(otro).exec("begin exclusive"));
+    }
+    const auto cierre = qScopeGuard([] {
+        QSqlDatabase::database("otro", false).close();
+        QSqlDatabase::removeDatabase("otro");
+    });
+    dialogos->antes = [&](int pregunta) {
+        if (pregunta == libre)
+            QSqlQuery(QSqlDatabase::database("otro", false)).exec("rollback");
+    };
+    // Preferences that opened would be closed as a user would, and noted.
+    QTimer formularios;
+    formularios.setInterval(10);
+    connect(&formularios, &QTimer::timeout, this, [&] {
+        if (auto *f = qobject_cast<TfrConfig *>(QApplication::activeModalWidget())) {
+            dialogos->shown.append({QStringLiteral("form"), QStringLiteral("<preferencias>")});
+            QTest::mouseClick(f->TBXButton2, Qt::LeftButton);
+        }
+    });
+    formularios.start();
+
+    SesionVz s;
+    QTEST(int(ArrancarVz(s)), "result");
+    formularios.stop();
+    const QString pregunta = QString::fromUtf8("No se ha podido abrir la base de datos.\rNo se puede abrir @db: la base de "
+                                               "datos está ocupada por otro programa.\rInténtelo de nuevo en unos "
+                                               "momentos.\r\r¿Quiere esperar de nuevo?");
+    QStringList shown = dialogos->texts();
+    for (QString &t : shown)
+        t.replace(pf.database(), "@db");
+    QCOMPARE(shown.value(0), pregunta);
+    QCOMPARE(shown, QStringList(libre < 0 ? answers.size() : libre + 1, pregunta));
+    QVERIFY(pf.launcher->started.isEmpty());
+    QCOMPARE(bool(s.frmain), libre >= 0);
+    s = {};
+    QSqlQuery(QSqlDatabase::database("otro", false)).exec("rollback");
+    QCOMPARE(testutil::leer(pf.database()), antes);
+}
+
+void TstArranque::ajustesIlegibles_data()
+{
+    QTest::addColumn<QString>("forma");
+    QTest::addColumn<QString>("motivo");     // empty: the file is read
+    const QString nulos = QString::fromUtf8("contiene caracteres nulos, que no son texto");
+    QTest::newRow("UTF-16") << "utf-16" << QString::fromUtf8("está codificado en UTF-16, y solo se leen UTF-8 y Windows-1252");
+    QTest::newRow("UTF-16 without mark") << "utf-16 sin marca" << nulos;
+    QTest::newRow("NUL inside Update") << "nulo" << nulos;
+    // Old Mac line ends are line ends: the settings are read and the start goes on.
+    QTest::newRow("CR line ends") << "cr" << QString();
+}
+
+// A main.ini that cannot be read is not an old installation: the start says
+// so, naming it, starts nothing and writes nothing into it.
+void TstArranque::ajustesIlegibles()
+{
+    QFETCH(QString, forma);
+    QFETCH(QString, motivo);
+    testutil::ProgramFolder pf;
+    // The database lies where only the settings say.
+    const QString datos = QDir(pf.path()).filePath("datos");
+    QVERIFY(QDir().rename(pf.databases(), datos));
+    const QString texto = "[Preferencias]\r\nUpdate=30.35\r\nAutoBackupNumero=20\r\n[Databases]\r\nPath=" + datos + "\r\n";
+    QByteArray bytes;
+    if (forma.startsWith("utf-16")) {
+        if (forma == "utf-16")
+            bytes = "\xFF\xFE";
+        for (const QChar c : texto)
+            bytes.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+    } else {
+        bytes = texto.toUtf8();
+        if (forma == "nulo")
+            bytes.replace("30.35", QByteArray("30\0.35", 6));
+        if (forma == "cr")
+            bytes.replace("\r\n", "\r");
+    }
+    {
+        QFile f(pf.ini());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+    SesionVz s;
+    const ResultadoArranque r = ArrancarVz(s);
+    const QStringList esperado = motivo.isEmpty() ? QStringList()
+        : QStringList{QString::fromUtf8("No se puede leer el fichero de configuración %1: %2.\rEl programa no puede "
+                                        "continuar sin él; no se ha cambiado nada en el fichero.").arg(pf.ini(), motivo)};
+    QCOMPARE(pf.dialogs->texts(), esperado);
+    QCOMPARE(r, motivo.isEmpty() ? ResultadoArranque::Principal : ResultadoArranque::SinAjustes);
+    QVERIFY(pf.launcher->started.isEmpty());
+    QCOMPARE(bool(s.frmain), motivo.isEmpty());
+    if (s.frmain)
+        QCOMPARE(s.dmgeneral->RutaActual(), datos);
+    QCOMPARE(testutil::leer(pf.ini()), bytes);
 }
 
 void TstArranque::versionCheckOncePerDay()

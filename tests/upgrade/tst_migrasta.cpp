@@ -12,12 +12,14 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <QTest>
 #include <QTranslator>
 
 #include "base30.h"
 #include "dmgen.h"
+#include "kqfichero.h"
 #include "kqsqlite.h"
 #include "testutil.h"
 #include "ubarra.h"
@@ -487,6 +489,52 @@ private slots:
         QVERIFY(c.launcher->started.isEmpty());
     }
 
+    // Settings it cannot read: said, naming the file, and neither the file
+    // nor the database is touched.
+    void ajustesIlegibles_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("motivo");
+        const QString texto = QStringLiteral("[Preferencias]\r\nUpdate=30.10\r\nAskOut=S\r\n");
+        const QString utf16 = QStringLiteral("está codificado en UTF-16, y solo se leen UTF-8 y Windows-1252");
+        QByteArray le("\xFF\xFE");
+        for (const QChar c : texto)
+            le.append(char(c.unicode() & 0xff)).append('\0');
+        QByteArray be("\xFE\xFF");
+        for (const QChar c : texto)
+            be.append('\0').append(char(c.unicode() & 0xff));
+        QTest::newRow("UTF-16") << le << utf16;
+        QTest::newRow("UTF-16 big endian") << be << utf16;
+        QTest::newRow("UTF-16 sin marca") << le.mid(2) << QStringLiteral("contiene caracteres nulos, que no son texto");
+        QTest::newRow("nulo en Update") << QByteArray("[Preferencias]\r\nUpdate=30\0.10\r\n", 31)
+                                        << QStringLiteral("contiene caracteres nulos, que no son texto");
+    }
+    void ajustesIlegibles()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, motivo);
+        Carpeta30 c;
+        {
+            base30::Base b(c.database());
+            QVERIFY(b.crear() && b.anadirLugares(2, 3));
+        }
+        {
+            QFile f(c.ini());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(ini), ini.size());
+        }
+        const testutil::Carpeta antes = testutil::contenido(c.databases());
+        QCOMPARE(EjecutarMigracion(false), ResultadoMigracion::SinAjustes);
+        QCOMPARE(c.dialogos->texts(),
+                 QStringList{QStringLiteral("No se puede leer el fichero de configuración %1: %2.\rEl programa no puede "
+                                            "continuar sin él; no se ha cambiado nada en el fichero.")
+                                 .arg(c.ini(), motivo)});
+        QCOMPARE(testutil::leer(c.ini()), ini);
+        QVERIFY(testutil::contenido(c.databases()) == antes);
+        QVERIFY(!frBarra);
+        QVERIFY(c.launcher->started.isEmpty());
+    }
+
     // The upgrade is in the file, but without "Update" vz would only start
     // Migrasta again: nothing is called done and vz is not started.
     void updateNoSeEscribe()
@@ -496,14 +544,16 @@ private slots:
             base30::Base b(c.database());
             QVERIFY(b.crear() && b.anadirLugares(2, 3));
         }
-        QVERIFY(QFile::remove(c.ini()));
-        QVERIFY(QDir(c.path()).mkdir(QStringLiteral("main.ini")));
+        // Read at the start, but the disk is full when "Update" is written.
+        SimularDiscoLleno(0);
+        const auto lleno = qScopeGuard([] { SimularDiscoLleno(-1); });
         QCOMPARE(EjecutarMigracion(false), ResultadoMigracion::Fallida);
         QCOMPARE(c.dialogos->texts().size(), 1);
         QVERIFY2(c.dialogos->texts().first().startsWith(QStringLiteral("Los datos se han actualizado, pero no se ha podido "
                                                                        "anotar la versión en ")),
                  qPrintable(c.dialogos->texts().first()));
         QVERIFY(c.launcher->started.isEmpty());
+        QCOMPARE(c.get(QStringLiteral("Preferencias"), QStringLiteral("Update")), QStringLiteral("30.10"));
     }
 
     void script_data()
