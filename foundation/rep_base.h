@@ -25,6 +25,15 @@
 
 #include "kqidm.h"
 
+// Makes a window that is going away silent: every connection that would
+// run a slot of `ventana` (from itself, its children or the application) is
+// cut, and it is hidden with its children's signals held. A window's own
+// part is destroyed before its base classes run, while hiding it moves the
+// focus, and a box that loses it finishes its edit and signals; the
+// suite's dialogs call this from their base's destructor, before QDialog
+// hides them, so no slot ever runs on a half-destroyed form.
+void Silenciar(QWidget *ventana);
+
 // Keeps a top-level window within the usable area of its screen: a window
 // larger than the area is shrunk to it (as far as its minimum size allows)
 // and moved so that its frame lies inside. The suite's dialogs do this when
@@ -38,6 +47,8 @@ class Tfrdep_base : public QDialog {
     Q_OBJECT
 public:
     explicit Tfrdep_base(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    // Silenciar(this): a form destroyed while shown runs none of its slots.
+    ~Tfrdep_base() override;
 
     // Reads [Preferencias] "Idioma" and loads that language on kqidioma.
     virtual void FormCreate();
