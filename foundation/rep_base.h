@@ -25,13 +25,13 @@
 
 #include "kqidm.h"
 
-// Makes a window that is going away silent: every connection that would
-// run a slot of `ventana` (from itself, its children or the application) is
-// cut, and it is hidden with its children's signals held. A window's own
-// part is destroyed before its base classes run, while hiding it moves the
-// focus, and a box that loses it finishes its edit and signals; the
-// suite's dialogs call this from their base's destructor, before QDialog
-// hides them, so no slot ever runs on a half-destroyed form.
+// Readies a window that is being destroyed: every connection that would
+// run one of its slots (from itself, its children or the application) is
+// cut, and it is hidden with its children's signals held. Hiding moves the
+// focus, and a box that loses it finishes its edit and signals; by the time
+// QDialog's destructor hides the window, the derived form's part is gone.
+// The suite's dialogs call this from their base's destructor, so no slot
+// runs on a half-destroyed form.
 void Silenciar(QWidget *ventana);
 
 // Keeps a top-level window within the usable area of its screen: a window
