@@ -2,11 +2,15 @@
 
 #include "upath.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 Tfrdep_base::Tfrdep_base(QWidget *parent, Qt::WindowFlags flags)
     : QDialog(parent, flags), kqidioma(new tkqidioma(this))
@@ -16,6 +20,11 @@ Tfrdep_base::Tfrdep_base(QWidget *parent, Qt::WindowFlags flags)
     f.setStyleHint(QFont::SansSerif);
     f.setPointSize(8);
     setFont(f);
+}
+
+Tfrdep_base::~Tfrdep_base()
+{
+    Silenciar(this);
 }
 
 void Tfrdep_base::FormCreate()
@@ -66,6 +75,29 @@ void AjustarAPantalla(QWidget *ventana)
     sitio.setY(std::max(area.top(), std::min(sitio.y(), area.top() + area.height() - marco.height())));
     if (sitio != ventana->pos())
         ventana->move(sitio);
+}
+
+void Silenciar(QWidget *ventana)
+{
+    const QList<QObject *> hijos = ventana->findChildren<QObject *>();
+    QObject::disconnect(ventana, nullptr, ventana, nullptr);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::disconnect(app, nullptr, ventana, nullptr);
+    for (QObject *hijo : hijos)
+        QObject::disconnect(hijo, nullptr, ventana, nullptr);
+    if (!ventana->isVisible())
+        return;
+    // Held only while hiding: signals between children, or to a slot that
+    // reaches the form through a pointer, must not run now; a child's
+    // "destroyed" still goes out later.
+    std::vector<std::pair<QPointer<QObject>, bool>> retenidos;
+    retenidos.reserve(hijos.size());
+    for (QObject *hijo : hijos)
+        retenidos.emplace_back(hijo, hijo->blockSignals(true));
+    ventana->hide();
+    for (const auto &[hijo, antes] : retenidos)
+        if (hijo)
+            hijo->blockSignals(antes);
 }
 
 void Tfrdep_base::showEvent(QShowEvent *event)

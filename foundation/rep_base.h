@@ -25,6 +25,15 @@
 
 #include "kqidm.h"
 
+// Readies a window that is being destroyed: every connection that would
+// run one of its slots (from itself, its children or the application) is
+// cut, and it is hidden with its children's signals held. Hiding moves the
+// focus, and a box that loses it finishes its edit and signals; by the time
+// QDialog's destructor hides the window, the derived form's part is gone.
+// The suite's dialogs call this from their base's destructor, so no slot
+// runs on a half-destroyed form.
+void Silenciar(QWidget *ventana);
+
 // Keeps a top-level window within the usable area of its screen: a window
 // larger than the area is shrunk to it (as far as its minimum size allows)
 // and moved so that its frame lies inside. The suite's dialogs do this when
@@ -38,6 +47,8 @@ class Tfrdep_base : public QDialog {
     Q_OBJECT
 public:
     explicit Tfrdep_base(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    // Silenciar(this): a form destroyed while shown runs none of its slots.
+    ~Tfrdep_base() override;
 
     // Reads [Preferencias] "Idioma" and loads that language on kqidioma.
     virtual void FormCreate();

@@ -860,9 +860,9 @@ void TfrInmueble::btTRaducirClick()
         const int cargas = FCargas;
         for (int i = 0; i < lineas.size(); ++i) {
             const QString linea = lineas.at(i).trimmed();
-            EstadoTraduccion estado = EstadoTraduccion::Traducida;
+            QString motivo;
             const QString traduccion =
-                linea.isEmpty() ? QString() : TraducirTexto(*clienteweb, linea, destino, &estado);
+                linea.isEmpty() ? QString() : TraducirTexto(*clienteweb, linea, destino, nullptr, &motivo);
             if (!vivo)
                 return;
             if (FCargas != cargas) {
@@ -871,11 +871,8 @@ void TfrInmueble::btTRaducirClick()
                 return;
             }
             if (!linea.isEmpty() && traduccion.isEmpty()) {
-                const QString causa = estado == EstadoTraduccion::MasLarga
-                                          ? QStringLiteral("la traducción que ha devuelto el servicio es más larga "
-                                                           "de lo que se puede leer.")
-                                          : QStringLiteral("el servicio de traducción no ha respondido.");
-                ShowMessage(QStringLiteral("No se ha podido traducir la línea %1 del anuncio: ").arg(i + 1) + causa);
+                ShowMessage(QStringLiteral("No se ha podido traducir la línea %1 del anuncio: %2.")
+                                .arg(QString::number(i + 1), motivo));
                 return;
             }
             Anuncio->AnadirTraduccion(traduccion);

@@ -340,8 +340,9 @@ void Tfrmain::TBXItem17Click()
                    2, {mbNo, mbYes}, 10)
         == mbNo)
         return;
-    if (DetectarProgramas())
-        ShowMessage(QStringLiteral("proceso finalizado"));
+    QStringList encontrados;
+    if (DetectarProgramas(&encontrados))
+        ShowMessage(AvisoDeteccion(encontrados));
     CargarMenuProgramas();
 }
 

@@ -122,25 +122,42 @@ QStringList ExpandirRuta(const QString &patron)
     return rutas;
 }
 
-void DetectarPrograma(const TProgramaComun &fila)
+bool DetectarPrograma(const TProgramaComun &fila)
 {
     for (const QString &patron : fila.rutas) {
         for (const QString &ruta : ExpandirRuta(patron)) {
             const QFileInfo fi(ruta);
             if (fi.isAbsolute() && fi.isFile() && fi.isExecutable()) {
                 GuardarEnlace(fila.titulo, ruta, fila.dirini);
-                return;
+                return true;
             }
         }
     }
+    return false;
 }
 
-bool DetectarProgramas()
+bool DetectarProgramas(QStringList *encontrados)
 {
-    return EjecutarComando([] {
+    QStringList titulos;
+    const bool hecho = EjecutarComando([&titulos] {
         for (const TProgramaComun &fila : TablaProgramas())
-            DetectarPrograma(fila);
+            if (DetectarPrograma(fila))
+                titulos << fila.titulo;
     }, lcControls());
+    if (encontrados)
+        *encontrados = titulos;
+    return hecho;
+}
+
+QString AvisoDeteccion(const QStringList &encontrados)
+{
+    // "proceso finalizado" alone would not tell an empty search from a
+    // useful one.
+    if (encontrados.isEmpty())
+        return QStringLiteral("proceso finalizado\rNo se ha encontrado en este ordenador ninguno de los programas "
+                              "que se buscan; el menú no cambia.");
+    return QStringLiteral("proceso finalizado\rProgramas encontrados, con su enlace en el menú: %1.")
+        .arg(encontrados.join(QStringLiteral(", ")));
 }
 
 TfrProgramas::TfrProgramas(QWidget *parent)

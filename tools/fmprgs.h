@@ -42,8 +42,8 @@ void EstablecerCarpetasSistema(const QStringList &carpetas);
 void ReemplazarToken(const QString &token, QString &ruta, const QString &valor);
 // The paths a pattern stands for: one per folder of "$system".
 QStringList ExpandirRuta(const QString &patron);
-// Saves the row's link when one of its paths is an executable file.
-void DetectarPrograma(const TProgramaComun &fila);
+// Saves the row's link when one of its paths is an executable file; true then.
+bool DetectarPrograma(const TProgramaComun &fila);
 
 class TfrProgramas : public Tfrdep_base {
     Q_OBJECT

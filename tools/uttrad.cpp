@@ -104,19 +104,23 @@ QString CajaCompleta(const QString &respuesta)
 }
 
 // One language pair for a text of any length: the answers of its pieces,
-// in order; empty (with `estado` set) when any piece got nothing, or when
-// not even one character fits an address.
+// in order; empty (with `estado` and `motivo` set) when any piece got
+// nothing, or when not even one character fits an address.
 QStringList TraducirPiezas(TkqClientWeb &cliente, const QString &texto, const QString &langpair,
-                           EstadoTraduccion &estado)
+                           EstadoTraduccion &estado, QString &motivo)
 {
     const int espacio = EspacioTexto(langpair);
     const QStringList piezas =
         CodificarUrl(texto).size() <= espacio ? QStringList{texto} : PartirTexto(texto, espacio);
     estado = EstadoTraduccion::SinRespuesta;
+    if (piezas.isEmpty() && !texto.isEmpty()) {
+        motivo = QStringLiteral("la dirección del servicio de traducción (%1) es demasiado larga").arg(HostTraduccion());
+        return {};
+    }
     QPointer<TkqClientWeb> vivo(&cliente);
     QStringList respuestas;
     for (const QString &pieza : piezas) {
-        const QString respuesta = TraducirPaso(cliente, pieza, langpair, &estado);
+        const QString respuesta = TraducirPaso(cliente, pieza, langpair, &estado, &motivo);
         // The client may be gone with its form.
         if (respuesta.isEmpty() || !vivo) {
             if (estado == EstadoTraduccion::Traducida)
@@ -150,43 +154,59 @@ QString CodificarUrl(const QString &texto)
     return QString::fromLatin1(resultado);
 }
 
-QString TraducirPaso(TkqClientWeb &cliente, const QString &texto, const QString &langpair, EstadoTraduccion *estado)
+QString TraducirPaso(TkqClientWeb &cliente, const QString &texto, const QString &langpair, EstadoTraduccion *estado,
+                     QString *motivo)
 {
+    const auto decir = [estado, motivo](EstadoTraduccion e, const QString &m) {
+        if (estado)
+            *estado = e;
+        if (motivo)
+            *motivo = m;
+    };
     cliente.SetWww(QStringLiteral("http://") + DireccionSinTexto(langpair) + CodificarUrl(texto));
     QPointer<TkqClientWeb> vivo(&cliente);
     cliente.Consultar();
+    // The client may be gone with its form, and nobody is left to tell.
+    if (!vivo) {
+        decir(EstadoTraduccion::SinRespuesta, QString());
+        return QString();
+    }
     // A page cut short or refused may still hold a box: its text is not the translation.
-    if (!vivo || !cliente.PaginaEntera()) {
-        if (estado)
-            *estado = EstadoTraduccion::SinRespuesta;
+    if (!cliente.PaginaEntera()) {
+        decir(EstadoTraduccion::SinRespuesta,
+              QStringLiteral("no se ha podido acceder a %1: %2").arg(HostTraduccion(), cliente.Fallo()));
         return QString();
     }
     const QString caja = TkqClientWeb::ExtraerEntre(cliente.Respuesta(), QStringLiteral("<TEXTAREA"),
                                                     QStringLiteral("/TEXTAREA>"));
     const QString resultado = TkqClientWeb::ExtraerEntre(caja, QStringLiteral(">"), QStringLiteral("<"));
-    if (estado) {
-        if (!resultado.isEmpty())
-            *estado = EstadoTraduccion::Traducida;
-        else if (!CajaCompleta(cliente.Respuesta()).isEmpty())
-            *estado = EstadoTraduccion::MasLarga;
-        else
-            *estado = EstadoTraduccion::SinRespuesta;
-    }
+    if (!resultado.isEmpty())
+        decir(EstadoTraduccion::Traducida, QString());
+    else if (!CajaCompleta(cliente.Respuesta()).isEmpty())
+        decir(EstadoTraduccion::MasLarga,
+              QStringLiteral("la traducción que ha devuelto el servicio es más larga de lo que se puede leer"));
+    else
+        decir(EstadoTraduccion::SinRespuesta,
+              QStringLiteral("la página del servicio de traducción no trae ninguna traducción"));
     return resultado;
 }
 
-QString TraducirTexto(TkqClientWeb &cliente, const QString &texto, const QString &destino, EstadoTraduccion *estado)
+QString TraducirTexto(TkqClientWeb &cliente, const QString &texto, const QString &destino, EstadoTraduccion *estado,
+                      QString *motivo)
 {
     EstadoTraduccion propio = EstadoTraduccion::SinRespuesta;
     EstadoTraduccion &e = estado ? *estado : propio;
     e = EstadoTraduccion::SinRespuesta;
+    QString motivoPropio;
+    QString &m = motivo ? *motivo : motivoPropio;
+    m.clear();
     if (texto.isEmpty())
         return QString();
     QPointer<TkqClientWeb> vivo(&cliente);
-    QStringList respuestas = TraducirPiezas(cliente, texto, QStringLiteral("es|en"), e);
+    QStringList respuestas = TraducirPiezas(cliente, texto, QStringLiteral("es|en"), e, m);
     // With no English text there is nothing to send on, and the client may be gone.
     if (destino != QLatin1String("en") && !respuestas.isEmpty() && vivo)
-        respuestas = TraducirPiezas(cliente, respuestas.join(u' '), QStringLiteral("en|") + destino, e);
+        respuestas = TraducirPiezas(cliente, respuestas.join(u' '), QStringLiteral("en|") + destino, e, m);
     if (respuestas.isEmpty())
         return QString();
     for (QString &r : respuestas) {

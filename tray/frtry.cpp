@@ -57,7 +57,11 @@ void TfrConfig::CrearControles()
 {
     setObjectName(QStringLiteral("frConfig"));
     setWindowTitle(QStringLiteral("Configuración"));
-    setWindowFlag(Qt::WindowStaysOnTopHint);
+    // On top only where it is shown on demand and then goes back to the
+    // tray: without one it stays on the desktop, and must not cover other
+    // programs' messages.
+    if (HayBandeja())
+        setWindowFlag(Qt::WindowStaysOnTopHint);
     setAutoFillBackground(true);
     QPalette fondo = palette();
     fondo.setColor(QPalette::Window, fondo.color(QPalette::Light));
@@ -148,9 +152,9 @@ void TfrConfig::LoadSettings()
     bool ok = false;
     const int cantidad = LeerIni(kPref, QStringLiteral("Interval")).toInt(&ok);
     edInterval->setValue(ok ? cantidad : edInterval->minimum());
-    // A whole number outside the list leaves it without a selection.
+    // A unit it cannot read is minutes, shown as what will be saved.
     const int unidad = LeerIni(kPref, QStringLiteral("IntervalUnid")).toInt(&ok);
-    edIntervalUnid->setCurrentIndex(ok ? unidad : 0);
+    edIntervalUnid->setCurrentIndex(ok && unidad >= 0 && unidad < edIntervalUnid->count() ? unidad : 0);
     ckinterval->setChecked(LeerIni(kPref, QStringLiteral("actInterval")) == QLatin1String("S"));
 }
 

@@ -46,7 +46,8 @@ public:
     // it, one box at a time).
     void RefreshEuribor();
     // The unit the timer counts in: the entry of edIntervalUnid, minutes
-    // (0) while none is selected (a stored unit it could not read).
+    // (0) should none be selected. A stored unit it cannot read is loaded
+    // as minutes, so the list shows what the timer uses and a save stores.
     int UnidadIntervalo() const;
     // The timer's interval for the editors' values.
     qint64 IntervaloMs() const;

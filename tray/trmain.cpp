@@ -90,7 +90,7 @@ QIcon TfrMainForm::Imagen(int n) const
 
 bool TfrMainForm::EnBandeja() const
 {
-    return FIcono ? FIcono->isVisible() && !isVisible() : isVisible() && isMinimized();
+    return FIcono && FIcono->isVisible() && !isVisible();
 }
 
 void TfrMainForm::SetTrayMode(bool bandeja)
@@ -100,8 +100,10 @@ void TfrMainForm::SetTrayMode(bool bandeja)
             hide();
             FIcono->setToolTip(QCoreApplication::applicationName().left(LargoAviso));
             FIcono->show();
-        } else if (!isVisible() || !isMinimized()) {
-            showMinimized();
+        } else if (!isVisible()) {
+            // Without a tray the window is where the program waits; minimised,
+            // it could be out of reach on a desktop without a task bar.
+            show();
         }
         return;
     }

@@ -11,8 +11,8 @@
 // name as its tip stands for it: a double click runs the default entry, the
 // right button opens the menu. Where none exists (a desktop without one,
 // the offscreen platform) the window itself carries the same menu in its
-// menu bar and is minimised instead. Minimising or closing the window never
-// ends the program; only "Salir" does.
+// menu bar and stays shown as an ordinary window. Minimising or closing the
+// window never ends the program; only "Salir" does.
 //
 // The entries of the menu are the actions themselves (aConfiguracion ...),
 // the separators carry their items' names (N1, sep1).
@@ -33,8 +33,9 @@ public:
     explicit TfrMainForm(QWidget *parent = nullptr);
     ~TfrMainForm() override;
 
-    // True: out of sight with the icon shown (minimised where there is no
-    // tray). False: the window shown normally and the icon removed.
+    // True: out of sight with the icon shown; where there is no tray the
+    // window is shown, and otherwise left as the user keeps it.
+    // False: the window shown normally and the icon removed.
     virtual void SetTrayMode(bool bandeja);
     // The menu at the mouse position.
     virtual void ShowTrayMenu();
@@ -47,6 +48,7 @@ public:
     void IconActivated(QSystemTrayIcon::ActivationReason motivo);
 
     bool HayBandeja() const { return FIcono != nullptr; }
+    // Out of sight with the icon shown; never without a tray.
     bool EnBandeja() const;
 
     QMenu *PopupMenu1;

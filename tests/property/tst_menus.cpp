@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QToolBar>
@@ -11,6 +12,7 @@
 #include "navegador.h"
 #include "dmgen.h"
 #include "dmprv.h"
+#include "fmprgs.h"
 #include "kqdataset.h"
 #include "main.h"
 #include "testutil.h"
@@ -284,6 +286,55 @@ private Q_SLOTS:
             pf->set("programas", QStringLiteral("P%1").arg(i), "");
         w->CargarMenuProgramas();
         QCOMPARE(w->mrulist->actions().size(), 15);
+    }
+
+    // "Instalación automática de programas": "Sí" looks for the programs and
+    // then says "proceso finalizado" and what it found, nothing included;
+    // "No" does nothing.
+    void instalacionAutomatica_data()
+    {
+        QTest::addColumn<int>("respuesta");
+        QTest::addColumn<QString>("programa");   // put in the searched folder; "" none
+        QTest::addColumn<QStringList>("enlaces");
+        QTest::addColumn<QString>("aviso");      // "" none
+        QTest::newRow("Sí, nothing found")
+            << int(mbYes) << "" << QStringList{}
+            << QString::fromUtf8("proceso finalizado\rNo se ha encontrado en este ordenador ninguno de los programas "
+                                 "que se buscan; el menú no cambia.");
+        QTest::newRow("Sí, a calculator found")
+            << int(mbYes) << "xcalc" << QStringList{"calculadora"}
+            << QString::fromUtf8("proceso finalizado\rProgramas encontrados, con su enlace en el menú: calculadora.");
+        QTest::newRow("No") << int(mbNo) << "xcalc" << QStringList{} << "";
+    }
+    void instalacionAutomatica()
+    {
+        QFETCH(int, respuesta);
+        QFETCH(QString, programa);
+        QFETCH(QStringList, enlaces);
+        QFETCH(QString, aviso);
+        QTemporaryDir bin;
+        if (!programa.isEmpty()) {
+            QFile f(bin.filePath(programa));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n");
+            f.close();
+            QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+        }
+        EstablecerCarpetasSistema({bin.path()});
+        const auto restaurar = qScopeGuard([] { EstablecerCarpetasSistema({}); });
+        auto w = ventana();
+        pf->dialogs->answers = {respuesta};
+        accion(w.get(), "TBXItem17")->trigger();
+        QStringList dicho = pf->dialogs->texts();
+        QCOMPARE(dicho.value(0), QString::fromUtf8("¿Quiere que Casmira busque e instale en este menu, las aplicaciones "
+                                                   "mas comunes?"));
+        dicho.removeFirst();
+        QCOMPARE(dicho, aviso.isEmpty() ? QStringList{} : QStringList{aviso});
+        QCOMPARE(KqIniFile(pf->ini()).sectionKeys("programas"), enlaces);
+        QStringList menu;
+        for (QAction *a : w->mrulist->actions())
+            menu << a->text();
+        QCOMPARE(menu, enlaces);
     }
 
     void temasYWeb()

@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "cnet.h"
 #include "dmgen.h"
 #include "dmprv.h"
 #include "foundation/servidorweb.h"
@@ -334,31 +335,45 @@ private Q_SLOTS:
         QCOMPARE(Palabras(traduccion), Palabras(anuncio));
     }
 
-    // Why a line could not be translated: no answer, or an answer longer
-    // than the client reads of it.
+    // Why a line could not be translated, as the user reads it: the page
+    // could not be had (and why), it had no translation, or one longer than
+    // the client reads of it. An empty page stands for a silent server.
     void avisos_data()
     {
         QTest::addColumn<QByteArray>("pagina");
-        QTest::addColumn<QString>("aviso");
+        QTest::addColumn<QString>("aviso");   // %1: the service's host
+        const QString linea = QString::fromUtf8("No se ha podido traducir la línea 1 del anuncio: ");
         QTest::newRow("no text box") << QByteArray("HTTP/1.1 200 OK\r\n\r\n<html><p>sin traduccion</p></html>")
-                                     << QString::fromUtf8("No se ha podido traducir la línea 1 del anuncio: el "
-                                                          "servicio de traducción no ha respondido.");
+                                     << linea + QString::fromUtf8("la página del servicio de traducción no trae "
+                                                                  "ninguna traducción.");
         QTest::newRow("longer than the reply window")
             << "HTTP/1.1 200 OK\r\n\r\n<html><textarea name=t>" + QByteArray("HOUSE ").repeated(60)
                    + "</textarea></html>"
-            << QString::fromUtf8("No se ha podido traducir la línea 1 del anuncio: la traducción que ha devuelto "
-                                 "el servicio es más larga de lo que se puede leer.");
+            << linea + QString::fromUtf8("la traducción que ha devuelto el servicio es más larga de lo que se puede "
+                                         "leer.");
+        QTest::newRow("page not found")
+            << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot found")
+            << linea + "no se ha podido acceder a %1: el servidor ha respondido \"404 Not Found\".";
+        QTest::newRow("no HTTP") << QByteArray("\x16\x03\x01 basura\r\n\r\n")
+                                 << linea + QString::fromUtf8("no se ha podido acceder a %1: la respuesta del servidor "
+                                                              "no es una página web.");
+        QTest::newRow("silent server") << QByteArray()
+                                       << linea + "no se ha podido acceder a %1: el servidor no ha respondido a tiempo.";
     }
     void avisos()
     {
         QFETCH(QByteArray, pagina);
         QFETCH(QString, aviso);
         ExecSQL("insert into fminm (COD, PUB_BODY) values (6, 'casa')");
-        ServidorWeb servidor(pagina);
+        ServidorWeb servidor(pagina.isEmpty() ? QByteArray("HTTP/1.1 200 OK\r\n\r\n") : pagina);
+        if (pagina.isEmpty())
+            servidor.modo = ServidorWeb::Callar;
         pf->set("Web", "Traduccion", servidor.host());
         auto f = abrir(6);
+        f->clienteweb->PlazoRespuesta = 500;
         traducir(f.get());
-        QCOMPARE(pf->dialogs->texts(), QStringList({aviso}));
+        QCOMPARE(pf->dialogs->texts(), QStringList({aviso.contains(QLatin1String("%1")) ? aviso.arg(servidor.host())
+                                                                                         : aviso}));
         QCOMPARE(editor<QPlainTextEdit>(f.get(), "PUB_TR_BODY")->toPlainText(), QString());
         QVERIFY(!f->Control->Modificado());
     }

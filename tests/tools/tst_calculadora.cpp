@@ -45,6 +45,8 @@ private Q_SLOTS:
     void entradasExtremas();
     void preferencias();
     void grabacionFallida();
+    void destruidaAbierta_data();
+    void destruidaAbierta();
 
 private:
     // The form as the user finds it: shown, active, nothing typed yet.
@@ -507,6 +509,43 @@ void TstCalculadora::grabacionFallida()
     QCOMPARE(carpeta->dialogs->shown.size(), 1);
     QVERIFY2(carpeta->dialogs->shown.at(0).text.contains(QStringLiteral("main.ini")),
              qPrintable(carpeta->dialogs->shown.at(0).text));
+}
+
+void TstCalculadora::destruidaAbierta_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("texto");   // "" : the cursor only put there
+    QTest::newRow("years typed") << "edAnyos" << "2,5";
+    QTest::newRow("price typed") << "edimporte" << "100000";
+    QTest::newRow("rate clicked") << "edTipo" << "";
+}
+
+// Destroyed while shown, with the cursor in a box (a program ending with it
+// open): hiding it finishes the box's edit, and nothing of the form may
+// answer that any more. The probe is a slot of the form as its own are.
+void TstCalculadora::destruidaAbierta()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, texto);
+    auto f = abrir();
+    auto *e = f->findChild<QLineEdit *>(editor);
+    QVERIFY(e);
+    bool destruyendo = false;
+    int tarde = 0;
+    connect(e, &QLineEdit::editingFinished, f.get(), [&] {
+        if (destruyendo)
+            ++tarde;
+    });
+    if (texto.isEmpty()) {
+        QTest::mouseClick(e, Qt::LeftButton);
+        QTRY_VERIFY(e->hasFocus());
+    } else {
+        teclear(e, texto);
+    }
+    destruyendo = true;
+    f.reset();
+    QCOMPARE(tarde, 0);
+    QVERIFY(carpeta->dialogs->shown.isEmpty());
 }
 
 QTEST_MAIN(TstCalculadora)

@@ -315,7 +315,9 @@ void TstProgramas::deteccion()
     programa(bin.filePath(fichero), ejecutable);
     EstablecerCarpetasSistema({bin.path()});
 
-    QVERIFY(DetectarProgramas());
+    QStringList encontrados{QStringLiteral("(sin tocar)")};
+    QVERIFY(DetectarProgramas(&encontrados));
+    QCOMPARE(encontrados, titulo.isEmpty() ? QStringList{} : QStringList{titulo});
     QVERIFY(pf->dialogs->shown.isEmpty());
     if (titulo.isEmpty()) {
         QCOMPARE(ini(), kIniBase);
@@ -341,12 +343,15 @@ void TstProgramas::deteccionRepetida()
     programa(bin.filePath("c:\\archivos de programa\\Microsoft Office\\office11\\winword.exe"));
     programa(bin.filePath("c:\\archivos de programa\\Mozilla Firefox\\firefox.exe"));
 
+    QStringList encontrados;
     const bool primera = DetectarProgramas();
     const QByteArray tras = ini();
-    const bool segunda = DetectarProgramas();
+    const bool segunda = DetectarProgramas(&encontrados);
     QDir::setCurrent(previa);
 
     QVERIFY(primera && segunda);
+    // Found again, and said so: its link is in the menu.
+    QCOMPARE(encontrados, QStringList{"calculadora"});
     QCOMPARE(enlaces(), QStringList({"Notas", "calculadora"}));
     QCOMPARE(ini(), tras);
 }

@@ -234,9 +234,10 @@ void TstTraduccion::trozos()
     QVERIFY(resultado.at(0).isUpper());
 }
 
-// Why a translation came back empty, told apart: nothing usable, or a
-// text box longer than the client's reply window reads. A piece that fails
-// leaves nothing of the others.
+// Why a translation came back empty, told apart and worded for the user:
+// the page could not be had (the client's cause, with the service's
+// address), it had no translation, or one longer than the client's reply
+// window reads. A piece that fails leaves nothing of the others.
 void TstTraduccion::estado_data()
 {
     QTest::addColumn<QString>("texto");
@@ -244,33 +245,54 @@ void TstTraduccion::estado_data()
     QTest::addColumn<bool>("callar");
     QTest::addColumn<QString>("esperado");
     QTest::addColumn<EstadoTraduccion>("estado");
+    QTest::addColumn<QString>("motivo");   // %1: the service's host
     const QString casa = QString::fromUtf8("casa con jardín");
     const QByteArray larga = "HTTP/1.1 200 OK\r\n\r\n<html><body><textarea name=t>" + QByteArray("HOUSE ").repeated(60)
                              + "</textarea></body></html>";
+    const QString sinTraduccion = QString::fromUtf8("la página del servicio de traducción no trae ninguna traducción");
+    const QString masLarga =
+        QString::fromUtf8("la traducción que ha devuelto el servicio es más larga de lo que se puede leer");
     QTest::newRow("translated") << casa << QList<QByteArray>{Pagina("HOUSE WITH GARDEN")} << false
-                                << "House with garden" << EstadoTraduccion::Traducida;
+                                << "House with garden" << EstadoTraduccion::Traducida << "";
     QTest::newRow("no text box") << casa << QList<QByteArray>{"HTTP/1.1 200 OK\r\n\r\n<html>error</html>"} << false
-                                 << "" << EstadoTraduccion::SinRespuesta;
+                                 << "" << EstadoTraduccion::SinRespuesta << sinTraduccion;
     QTest::newRow("empty text box") << casa << QList<QByteArray>{Pagina("")} << false << ""
-                                    << EstadoTraduccion::SinRespuesta;
+                                    << EstadoTraduccion::SinRespuesta << sinTraduccion;
     QTest::newRow("silent server") << casa << QList<QByteArray>{Pagina("X")} << true << ""
-                                   << EstadoTraduccion::SinRespuesta;
+                                   << EstadoTraduccion::SinRespuesta
+                                   << "no se ha podido acceder a %1: el servidor no ha respondido a tiempo";
+    QTest::newRow("page not found")
+        << casa << QList<QByteArray>{"HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot found"} << false << ""
+        << EstadoTraduccion::SinRespuesta << "no se ha podido acceder a %1: el servidor ha respondido \"404 Not Found\"";
+    QTest::newRow("no HTTP") << casa << QList<QByteArray>{"\x16\x03\x01 basura\r\n\r\n"} << false << ""
+                             << EstadoTraduccion::SinRespuesta
+                             << QString::fromUtf8("no se ha podido acceder a %1: la respuesta del servidor no es una "
+                                                  "página web");
     // A text box on a page that is no whole page is not the translation.
     QByteArray errorConCaja = Pagina("HOUSE WITH GARDEN");
     errorConCaja.replace("200 OK", "500 Error");
     QTest::newRow("error page with a text box") << casa << QList<QByteArray>{errorConCaja} << false << ""
-                                                << EstadoTraduccion::SinRespuesta;
+                                                << EstadoTraduccion::SinRespuesta
+                                                << "no se ha podido acceder a %1: el servidor ha respondido \"500 Error\"";
     QByteArray cortada = Pagina("HOUSE WITH GARDEN");
     cortada.replace("\r\n\r\n", "\r\nContent-Length: 5000\r\n\r\n");
-    QTest::newRow("page cut short after the text box") << casa << QList<QByteArray>{cortada} << false << ""
-                                                       << EstadoTraduccion::SinRespuesta;
+    QTest::newRow("page cut short after the text box")
+        << casa << QList<QByteArray>{cortada} << false << "" << EstadoTraduccion::SinRespuesta
+        << QString::fromUtf8("no se ha podido acceder a %1: el servidor ha cerrado la conexión con la descarga a medias "
+                             "(%2 de 5000 bytes)")
+               .arg("%1", QString::number(cortada.size() - cortada.indexOf("\r\n\r\n") - 4));
     QTest::newRow("text box longer than the window") << casa << QList<QByteArray>{larga} << false << ""
-                                                     << EstadoTraduccion::MasLarga;
+                                                     << EstadoTraduccion::MasLarga << masLarga;
     QTest::newRow("second piece longer than the window")
-        << LineaLarga << QList<QByteArray>{Pagina("FIRST PART"), larga} << false << "" << EstadoTraduccion::MasLarga;
+        << LineaLarga << QList<QByteArray>{Pagina("FIRST PART"), larga} << false << "" << EstadoTraduccion::MasLarga
+        << masLarga;
     QTest::newRow("second piece without text box")
         << LineaLarga << QList<QByteArray>{Pagina("FIRST PART"), "HTTP/1.1 200 OK\r\n\r\n<html>error</html>"} << false
-        << "" << EstadoTraduccion::SinRespuesta;
+        << "" << EstadoTraduccion::SinRespuesta << sinTraduccion;
+    QTest::newRow("second piece not found")
+        << LineaLarga << QList<QByteArray>{Pagina("FIRST PART"), "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"}
+        << false << "" << EstadoTraduccion::SinRespuesta
+        << "no se ha podido acceder a %1: el servidor ha respondido \"404 Not Found\"";
 }
 
 void TstTraduccion::estado()
@@ -280,6 +302,7 @@ void TstTraduccion::estado()
     QFETCH(bool, callar);
     QFETCH(QString, esperado);
     QFETCH(EstadoTraduccion, estado);
+    QFETCH(QString, motivo);
     testutil::ProgramFolder pf(false);
     ServidorWeb servidor;
     servidor.respuestas = respuestas;
@@ -289,8 +312,10 @@ void TstTraduccion::estado()
     TkqClientWeb cliente;
     cliente.PlazoRespuesta = 300;
     EstadoTraduccion obtenido = EstadoTraduccion::Traducida;
-    QCOMPARE(TraducirTexto(cliente, texto, QStringLiteral("en"), &obtenido), esperado);
+    QString dicho = QStringLiteral("(sin tocar)");
+    QCOMPARE(TraducirTexto(cliente, texto, QStringLiteral("en"), &obtenido, &dicho), esperado);
     QCOMPARE(obtenido, estado);
+    QCOMPARE(dicho, motivo.contains(QLatin1String("%1")) ? motivo.arg(servidor.host()) : motivo);
     QCOMPARE(servidor.peticiones.size(), respuestas.size());
 }
 

@@ -1,7 +1,7 @@
 // Renovix driven as a user would: its tray menu, its settings window and
 // the rate refresh against a page served on 127.0.0.1, checked against the
 // bytes of main.ini. Offscreen there is no tray, so the form is the
-// stand-in window that minimises.
+// stand-in window, shown as an ordinary one.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -342,7 +342,7 @@ void TstRenovix::intervalo_data()
     QTest::newRow("10 hours") << "10" << "1" << "S" << qint64(36000000) << 1 << true;
     QTest::newRow("10 minutes") << "10" << "0" << "S" << qint64(600000) << 0 << true;
     QTest::newRow("600 days") << "600" << "2" << "S" << qint64(51840000000) << 2 << true;
-    QTest::newRow("unit beyond the list counts as minutes") << "10" << "7" << "S" << qint64(600000) << -1 << true;
+    QTest::newRow("unit beyond the list counts as minutes") << "10" << "7" << "S" << qint64(600000) << 0 << true;
     QTest::newRow("unit not a number") << "10" << "x" << "S" << qint64(600000) << 0 << true;
     QTest::newRow("unit missing") << "10" << "" << "S" << qint64(600000) << 0 << true;
     QTest::newRow("interval not a number") << "diez" << "1" << "S" << qint64(3600000) << 1 << true;
@@ -431,7 +431,7 @@ void TstRenovix::configuracion()
     preferencias(QStringLiteral("IntervalUnid"), QStringLiteral("1"));
     preferencias(QStringLiteral("actInterval"), QStringLiteral("S"));
     TfrConfig f;
-    QVERIFY(f.EnBandeja());
+    QVERIFY(f.isVisible() && !f.isMinimized());
     QVERIFY(f.Timer->Enabled());
 
     f.aConfiguracion->trigger();
@@ -441,7 +441,7 @@ void TstRenovix::configuracion()
     QCOMPARE(f.edInterval->value(), 5);
     f.edInterval->setValue(42);
     QVERIFY(!f.close());
-    QVERIFY(f.EnBandeja());
+    QVERIFY(f.isVisible() && !f.isMinimized());
     QVERIFY(!f.Timer->Enabled());
     f.aConfiguracion->trigger();
     QCOMPARE(f.edInterval->value(), 5);
@@ -469,7 +469,7 @@ void TstRenovix::configuracion()
     QCOMPARE(carpeta->get(QStringLiteral("Preferencias"), QStringLiteral("Intervalunid")), QStringLiteral("2"));
     QVERIFY(f.Timer->Enabled());
     QCOMPARE(f.Timer->Interval(), qint64(3) * 86400000);
-    QVERIFY(f.EnBandeja());
+    QVERIFY(f.isVisible() && !f.isMinimized());
     QVERIFY(carpeta->dialogs->shown.isEmpty());
 }
 
@@ -478,11 +478,11 @@ void TstRenovix::unidadIlegible_data()
     QTest::addColumn<QString>("unidad");
     QTest::newRow("más allá de la lista") << "7";
     QTest::newRow("negativa") << "-1";
+    QTest::newRow("no es un número") << "horas";
 }
 
-// A stored unit outside the list counts as minutes, and "Grabar cambios"
-// stores minutes: what the timer counts in, not the list's lack of a
-// selection.
+// A stored unit outside the list counts as minutes: the window shows
+// "minutos", and "Grabar cambios" stores what it showed.
 void TstRenovix::unidadIlegible()
 {
     QFETCH(QString, unidad);
@@ -492,13 +492,14 @@ void TstRenovix::unidadIlegible()
     TfrConfig f;
     f.aConfiguracion->trigger();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QCOMPARE(f.edIntervalUnid->currentText(), QStringLiteral("minutos"));
     QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
     QCOMPARE(carpeta->get(QStringLiteral("Preferencias"), QStringLiteral("IntervalUnid")), QStringLiteral("0"));
     QCOMPARE(f.Timer->Interval(), qint64(600000));
 
     // Read back, the same ten minutes.
     TfrConfig otra;
-    QCOMPARE(otra.edIntervalUnid->currentIndex(), 0);
+    QCOMPARE(otra.edIntervalUnid->currentText(), QStringLiteral("minutos"));
     QCOMPARE(otra.Timer->Interval(), qint64(600000));
     QVERIFY(carpeta->dialogs->shown.isEmpty());
 }
@@ -689,21 +690,24 @@ void TstRenovix::cronometroQueNoArranca()
     }
 }
 
-// The program's own event loop: closing and minimising the stand-in window
-// leave it running, "Salir" ends it.
+// Without a tray the window is the program: it starts shown as an ordinary
+// window, not on top of other programs' messages; closing it leaves it
+// there, a minimise by the user is kept, and only "Salir" ends the program.
 void TstRenovix::ventanaSustituta()
 {
     TfrConfig f;
+    QVERIFY(!f.HayBandeja());
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
     QVERIFY(f.isVisible());
-    QVERIFY(f.isMinimized());
-    bool cerrada = true, minimizada = true;
+    QVERIFY(!f.isMinimized());
+    QVERIFY(!f.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    bool cerrada = true, minimizada = false;
     QTimer::singleShot(0, &f, [&] {
         f.aConfiguracion->trigger();
         f.close();
     });
     QTimer::singleShot(50, &f, [&] {
-        cerrada = !f.isVisible() || !f.isMinimized();
-        f.showNormal();
+        cerrada = !f.isVisible() || f.isMinimized();
         f.setWindowState(Qt::WindowMinimized);
     });
     QTimer::singleShot(100, &f, [&] {
