@@ -69,18 +69,10 @@ void TkqEditLimitado::keyPressEvent(QKeyEvent *e)
 
 void TkqEditLimitado::inputMethodEvent(QInputMethodEvent *e)
 {
-    if (FMaxLength <= 0 || e->commitString().isEmpty()) {
-        QLineEdit::inputMethodEvent(e);
-        return;
-    }
-    const QString cabe = PrimerosCaracteres(e->commitString(), Sitio());
-    if (cabe == e->commitString()) {
-        QLineEdit::inputMethodEvent(e);
-        return;
-    }
-    QInputMethodEvent recortado(e->preeditString(), e->attributes());
-    recortado.setCommitString(cabe, e->replacementStart(), e->replacementLength());
-    QLineEdit::inputMethodEvent(&recortado);
+    std::unique_ptr<QInputMethodEvent> recortado;
+    if (FMaxLength > 0 && !e->commitString().isEmpty())
+        recortado = EntradaQueCabe(*e, Sitio());
+    QLineEdit::inputMethodEvent(recortado ? recortado.get() : e);
 }
 
 void TkqEditLimitado::dropEvent(QDropEvent *e)

@@ -17,6 +17,16 @@ QString PrimerosCaracteres(const QString &texto, int n)
     return texto.left(n);
 }
 
+std::unique_ptr<QInputMethodEvent> EntradaQueCabe(const QInputMethodEvent &e, int sitio)
+{
+    const QString cabe = PrimerosCaracteres(e.commitString(), sitio);
+    if (cabe == e.commitString())
+        return nullptr;
+    auto recortado = std::make_unique<QInputMethodEvent>(e.preeditString(), e.attributes());
+    recortado->setCommitString(cabe, e.replacementStart(), e.replacementLength());
+    return recortado;
+}
+
 namespace {
 
 // Characters a key adds to the text, as the editor handles it.
@@ -55,18 +65,10 @@ void TkqMemo::keyPressEvent(QKeyEvent *e)
 
 void TkqMemo::inputMethodEvent(QInputMethodEvent *e)
 {
-    if (FMaxLength <= 0 || e->commitString().isEmpty()) {
-        QPlainTextEdit::inputMethodEvent(e);
-        return;
-    }
-    const QString cabe = PrimerosCaracteres(e->commitString(), Sitio());
-    if (cabe == e->commitString()) {
-        QPlainTextEdit::inputMethodEvent(e);
-        return;
-    }
-    QInputMethodEvent recortado(e->preeditString(), e->attributes());
-    recortado.setCommitString(cabe, e->replacementStart(), e->replacementLength());
-    QPlainTextEdit::inputMethodEvent(&recortado);
+    std::unique_ptr<QInputMethodEvent> recortado;
+    if (FMaxLength > 0 && !e->commitString().isEmpty())
+        recortado = EntradaQueCabe(*e, Sitio());
+    QPlainTextEdit::inputMethodEvent(recortado ? recortado.get() : e);
 }
 
 void TkqMemo::insertFromMimeData(const QMimeData *source)

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QString>
+#include <memory>
 
 // The first `n` characters of `texto` (all of it when it is shorter),
 // without splitting a surrogate pair.
 QString PrimerosCaracteres(const QString &texto, int n);
+
+// The input-method event with its committed text cut to `sitio`
+// characters; null when it fits as it is.
+std::unique_ptr<QInputMethodEvent> EntradaQueCabe(const QInputMethodEvent &e, int sitio);
 
 // Multi-line edit for a column of limited size: typing, pasting, dropping
 // and input methods stop at MaxLength characters, as a one-line edit's
