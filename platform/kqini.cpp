@@ -225,11 +225,22 @@ std::shared_ptr<const KqIniFile::Contenido> KqIniFile::analizar(const QByteArray
         fin = cr + 1 == lf ? "\r\n" : "\r";
     else if (lf >= 0)
         fin = "\n";
-    QString texto = decode(bytes);
-    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    QStringList lineas = texto.split(u'\n');
-    if (!lineas.isEmpty() && lineas.last().isEmpty())
-        lineas.removeLast();
+    // One pass over the text: a large file is not copied once per kind of line end.
+    const QString texto = decode(bytes);
+    const QChar *c = texto.constData();
+    const qsizetype n = texto.size();
+    QStringList lineas;
+    qsizetype desde = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i] != u'\n' && c[i] != u'\r')
+            continue;
+        lineas << texto.mid(desde, i - desde);
+        if (c[i] == u'\r' && i + 1 < n && c[i + 1] == u'\n')
+            ++i;
+        desde = i + 1;
+    }
+    if (desde < n)
+        lineas << texto.mid(desde);
     return std::make_shared<const Contenido>(std::move(lineas), fin);
 }
 
