@@ -200,7 +200,7 @@ void TkqCajaFecha::Paso(int pasos)
         fecha = parte == 0 ? FFecha.addDays(pasos) : parte == 1 ? FFecha.addMonths(pasos) : FFecha.addYears(pasos);
     if (fecha.isValid() && fecha >= Primera && fecha <= Ultima)
         Poner(fecha, FHora);
-    // The part stepped stays selected, to be stepped again or typed over.
+    // The day, month or year stepped stays selected, to be stepped again or typed over.
     const QString texto = text();
     int desde = 0;
     for (int i = 0; i < texto.size() && parte > 0; ++i)

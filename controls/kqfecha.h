@@ -14,9 +14,9 @@
 // a date again (typed, picked in the calendar or put back by the program).
 //
 // Typing a separator just before the one already there steps over it and
-// selects the next part, so a date typed over the selected day fills the
-// day, the month and the year in turn. Up and Down step the part the
-// cursor is in.
+// selects what follows it, so a date typed over the selected day fills the
+// day, the month and the year in turn. Up and Down step the day, month or
+// year the cursor is in.
 #include <QDate>
 #include <QDateTime>
 #include <QLineEdit>

@@ -339,7 +339,7 @@ bool TRxSpinEdit::Devolver()
         return false;
     // The digits typed before the separator were already taken as the
     // value; what the box held before is shown again (Qt's box shows it
-    // with the text part's signals blocked).
+    // with its line edit's signals blocked).
     setValue(FValorTomado);
     ActualizarMarca();
     return true;

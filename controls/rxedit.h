@@ -12,7 +12,7 @@ class TAvisoRechazo
 {
 public:
     bool Marcado() const { return FMarcado; }
-    // Marks `edit` (the text part of `caja`) with `aviso`, or, when `aviso`
+    // Marks `edit` (the line edit inside `caja`) with `aviso`, or, when `aviso`
     // is empty, takes the mark away. True when `aviso` is new.
     bool Poner(QLineEdit *edit, QWidget *caja, const QString &aviso);
 

@@ -29,7 +29,7 @@
 // run one of its slots (from itself, its children or the application) is
 // cut, and it is hidden with its children's signals held. Hiding moves the
 // focus, and a box that loses it finishes its edit and signals; by the time
-// QDialog's destructor hides the window, the derived form's part is gone.
+// QDialog's destructor hides the window, the derived form's members are gone.
 // The suite's dialogs call this from their base's destructor, so no slot
 // runs on a half-destroyed form.
 void Silenciar(QWidget *ventana);

@@ -74,8 +74,8 @@ QString Cuantos(int n, const char *uno, const char *varios)
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? uno : varios));
 }
 
-// The code as the user knows it: the last part of the key, or the whole
-// key when an earlier part changes too.
+// The code as the user knows it: the key's last column, or the whole
+// key when an earlier column changes too.
 QString TextoClave(const QVariantList &clave, const QVariantList &otra)
 {
     QStringList partes;

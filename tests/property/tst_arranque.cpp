@@ -145,7 +145,7 @@ void TstArranque::sequence()
                 for (const char *t : {"FMPAIS", "provincias", "pueblos"})
                     q.exec(QStringLiteral("drop table %1").arg(QLatin1String(t)));
             if (setup == "cut200000") {
-                // Enough towns that the file is several times the part kept.
+                // Enough towns that the file is several times the 200,000 bytes kept.
                 QVERIFY(q.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
                                "insert into pueblos select 'ES', 39, 100000 + i, 'Pueblo ' || i from n"));
             }
