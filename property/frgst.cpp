@@ -141,5 +141,5 @@ void TfrGasto::GrabarDatos()
     if (notas.isEmpty())
         campo->Clear();
     else
-        campo->SetAsString(notas);
+        GrabarNombrando(edNotas, [&] { campo->SetAsString(notas); });
 }

@@ -114,6 +114,38 @@ public:
     std::shared_ptr<RecordedLauncher> launcher;
 };
 
+// Another program holding the database in a write transaction, so that
+// this one finds it busy, until Soltar() or the end of the object.
+class BaseRetenida {
+public:
+    explicit BaseRetenida(const QString &fichero)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre());
+        db.setDatabaseName(fichero);
+        ok = db.open() && QSqlQuery(db).exec(QStringLiteral("begin exclusive"));
+    }
+    ~BaseRetenida()
+    {
+        QSqlDatabase::database(nombre(), false).close();
+        QSqlDatabase::removeDatabase(nombre());
+    }
+    void Soltar() { QSqlQuery(QSqlDatabase::database(nombre(), false)).exec(QStringLiteral("rollback")); }
+
+    bool ok = false;
+
+private:
+    static QString nombre() { return QStringLiteral("testutil-otro-programa"); }
+};
+
+// The window shown and made the active one, as a user finds it.
+inline void mostrarActiva(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w))
+        qWarning("%s not active", qPrintable(w->objectName()));
+}
+
 // A child widget of a form by its object name; a missing one ends the test
 // program, since every later step would be meaningless.
 template <class T>

@@ -76,6 +76,24 @@ void pegarConMenu(QLineEdit *e, const QString &texto)
     QTRY_VERIFY(!menu->isVisible());
 }
 
+// `entrada` into `w` as `modo` says: "teclas" typed, "pegar" with Ctrl+V,
+// "menu" through the right-button menu (one-line boxes), anything else
+// committed by an input method.
+void introducir(QWidget *w, const QString &modo, const QString &entrada)
+{
+    if (modo == QLatin1String("teclas")) {
+        teclear(w, entrada);
+    } else if (modo == QLatin1String("pegar")) {
+        pegar(w, entrada);
+    } else if (modo == QLatin1String("menu")) {
+        pegarConMenu(qobject_cast<QLineEdit *>(w), entrada);
+    } else {
+        QInputMethodEvent e;
+        e.setCommitString(entrada);
+        QApplication::sendEvent(w, &e);
+    }
+}
+
 // The two one-line boxes: the plain one and the record forms' one with
 // history, left without a name so that no history file is touched.
 QLineEdit *linea(Ventana &v, const QString &clase, int largo)
@@ -150,15 +168,7 @@ void TstLimites::memoSeDetiene()
     QTest::mouseClick(memo->viewport(), Qt::LeftButton);
     QTRY_VERIFY(memo->hasFocus());
     QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
-    if (modo == QLatin1String("teclas")) {
-        teclear(memo, entrada);
-    } else if (modo == QLatin1String("pegar")) {
-        pegar(memo, entrada);
-    } else {
-        QInputMethodEvent e;
-        e.setCommitString(entrada);
-        QApplication::sendEvent(memo, &e);
-    }
+    introducir(memo, modo, entrada);
     QCOMPARE(memo->toPlainText(), resultado);
 }
 
@@ -226,17 +236,7 @@ void TstLimites::lineaSeDetiene()
     QTest::mouseClick(e, Qt::LeftButton);
     QTRY_VERIFY(e->hasFocus());
     QTest::keyClick(e, Qt::Key_End);
-    if (modo == QLatin1String("teclas")) {
-        teclear(e, entrada);
-    } else if (modo == QLatin1String("pegar")) {
-        pegar(e, entrada);
-    } else if (modo == QLatin1String("menu")) {
-        pegarConMenu(e, entrada);
-    } else {
-        QInputMethodEvent ev;
-        ev.setCommitString(entrada);
-        QApplication::sendEvent(e, &ev);
-    }
+    introducir(e, modo, entrada);
     QCOMPARE(e->text(), resultado);
 }
 

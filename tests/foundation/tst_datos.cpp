@@ -289,16 +289,8 @@ void TstDatos::busyReferenceTableSaysBusy()
     const auto espera = qScopeGuard([] { Tdmgeneral::EsperaOcupada = 5000; });
     Tdmgeneral dm;
     QVERIFY(!dm.FalloConexion());
-    {
-        QSqlDatabase otro = QSqlDatabase::addDatabase("QSQLITE", "otro");
-        otro.setDatabaseName(pf.database());
-        QVERIFY(otro.open());
-        QVERIFY(QSqlQuery(otro).exec("begin exclusive"));
-    }
-    const auto cierre = qScopeGuard([] {
-        QSqlDatabase::database("otro", false).close();
-        QSqlDatabase::removeDatabase("otro");
-    });
+    testutil::BaseRetenida otro(pf.database());
+    QVERIFY(otro.ok);
     pf.dialogs->answers = {mbYes};
     Tdmprovincias prv;
     QCOMPARE(pf.dialogs->texts(),

@@ -8,6 +8,7 @@
 
 #include "frinm.h"
 #include "rep_reg.h"
+#include "testutil.h"
 
 // `codigo` < 0: a new property, as "Nuevo inmueble" opens it.
 inline std::unique_ptr<TfrInmueble> AbrirFicha(int codigo)
@@ -16,10 +17,7 @@ inline std::unique_ptr<TfrInmueble> AbrirFicha(int codigo)
     if (codigo >= 0)
         f->CodigoActual = codigo;
     PrepararRegistro(*f, codigo < 0);
-    f->show();
-    f->activateWindow();
-    if (!QTest::qWaitForWindowActive(f.get()))
-        qWarning("property form not active");
+    testutil::mostrarActiva(f.get());
     return f;
 }
 

@@ -434,19 +434,11 @@ void TstArranque::baseOcupada()
         QCOMPARE(ArrancarVz(primera), ResultadoArranque::Principal);
     }
     const QByteArray antes = testutil::leer(pf.database());
-    {
-        QSqlDatabase otro = QSqlDatabase::addDatabase("QSQLITE", "otro");
-        otro.setDatabaseName(pf.database());
-        QVERIFY(otro.open());
-        QVERIFY(QSqlQuery(otro).exec("begin exclusive"));
-    }
-    const auto cierre = qScopeGuard([] {
-        QSqlDatabase::database("otro", false).close();
-        QSqlDatabase::removeDatabase("otro");
-    });
+    testutil::BaseRetenida otro(pf.database());
+    QVERIFY(otro.ok);
     dialogos->antes = [&](int pregunta) {
         if (pregunta == libre)
-            QSqlQuery(QSqlDatabase::database("otro", false)).exec("rollback");
+            otro.Soltar();
     };
     // Preferences that opened would be closed as a user would, and noted.
     QTimer formularios;
@@ -473,7 +465,7 @@ void TstArranque::baseOcupada()
     QVERIFY(pf.launcher->started.isEmpty());
     QCOMPARE(bool(s.frmain), libre >= 0);
     s = {};
-    QSqlQuery(QSqlDatabase::database("otro", false)).exec("rollback");
+    otro.Soltar();
     QCOMPARE(testutil::leer(pf.database()), antes);
 }
 

@@ -175,10 +175,7 @@ std::unique_ptr<TfrDatosPropios> TstDatosPropios::abrir()
 {
     auto f = std::make_unique<TfrDatosPropios>();
     PrepararRegistro(*f, false);
-    f->show();
-    f->activateWindow();
-    if (!QTest::qWaitForWindowActive(f.get()))
-        qWarning("form not active");
+    testutil::mostrarActiva(f.get());
     return f;
 }
 

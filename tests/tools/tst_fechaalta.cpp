@@ -59,10 +59,7 @@ std::unique_ptr<TfrDatosPropios> TestFechaAlta::abrir()
 {
     auto f = std::make_unique<TfrDatosPropios>();
     PrepararRegistro(*f, false);
-    f->show();
-    f->activateWindow();
-    if (!QTest::qWaitForWindowActive(f.get()))
-        qWarning("form not active");
+    testutil::mostrarActiva(f.get());
     QTabBar *pestanas = f->TabControl->tabBar();
     QTest::mouseClick(pestanas, Qt::LeftButton, {}, pestanas->tabRect(1).center());
     return f;
