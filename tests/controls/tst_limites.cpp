@@ -37,6 +37,16 @@ public:
         QApplication::setActiveWindow(this);
         return QTest::qWaitForWindowActive(this);
     }
+    // A number edit of `decimales` decimals; 0: whole numbers only.
+    TRxCalcEdit *numero(int decimales)
+    {
+        auto *e = anadir<TRxCalcEdit>();
+        if (decimales == 0)
+            e->SetSoloEnteros(true);
+        else
+            e->SetDecimales(decimales);
+        return e;
+    }
 };
 
 // Types every character as a key press; "\n" is Return.
@@ -314,11 +324,7 @@ void TstLimites::numeroComoSeMuestra()
     QFETCH(double, valor);
 
     Ventana v;
-    auto *e = v.anadir<TRxCalcEdit>();
-    if (decimales == 0)
-        e->SetSoloEnteros(true);
-    else
-        e->SetDecimales(decimales);
+    auto *e = v.numero(decimales);
     auto *otro = v.anadir<QLineEdit>();
     QVERIFY(v.activar());
     QTest::mouseClick(e, Qt::LeftButton);
@@ -378,11 +384,7 @@ void TstLimites::numeroRechazado()
     QFETCH(QString, aviso);
 
     Ventana v;
-    auto *e = v.anadir<TRxCalcEdit>();
-    if (decimales == 0)
-        e->SetSoloEnteros(true);
-    else
-        e->SetDecimales(decimales);
+    auto *e = v.numero(decimales);
     e->SetValue(4);
     e->setToolTip(QStringLiteral("Plantas sobre la calle"));
     auto *otro = v.anadir<QLineEdit>();
